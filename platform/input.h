@@ -1,0 +1,58 @@
+// Reading a file descriptor in large blocks, in the two modes DOS offered:
+// binary (every byte as stored) and text (carriage returns vanish, and the
+// first Ctrl-Z ends the text).
+#pragma once
+
+#include <cstddef>
+#include <span>
+#include <vector>
+
+namespace platform {
+
+inline constexpr std::size_t input_block_size = 128 * 1024;
+inline constexpr char end_of_text = 0x1A;  // Ctrl-Z
+
+enum class read_status { data, end, error };
+
+struct read_result {
+  std::span<const char> bytes;  // not empty exactly when status is data
+  read_status status = read_status::end;
+  int error = 0;  // errno, when status is error
+};
+
+// Every byte as stored, up to the real end of the file.
+class binary_input {
+ public:
+  explicit binary_input(int fd, std::size_t block_size = input_block_size);
+
+  // The next block. After end or error, every further call says the same.
+  read_result next();
+
+ private:
+  int fd_;
+  std::vector<char> block_;
+  read_result done_{};
+  bool finished_ = false;
+};
+
+// Text mode: each carriage return (0x0D) is dropped wherever it stands, and
+// nothing from the first Ctrl-Z (0x1A) on is delivered.
+class text_input {
+ public:
+  explicit text_input(int fd, std::size_t block_size = input_block_size);
+
+  // The next block of text. After end or error, every further call says the same.
+  read_result next();
+
+ private:
+  int fd_;
+  std::vector<char> block_;
+  read_result done_{};
+  bool finished_ = false;
+  bool saw_end_of_text_ = false;
+};
+
+// Removes every carriage return from text in place; returns the new size.
+std::size_t drop_carriage_returns(std::span<char> text);
+
+}  // namespace platform

@@ -1,0 +1,46 @@
+// Text-mode output over a file descriptor: every line feed goes out as
+// CR LF, every other byte (a lone CR too) as it is. Bytes are gathered in a
+// buffer and written in whole blocks of the chosen size; callers that write
+// to a terminal flush whenever what they have written should be seen.
+#pragma once
+
+#include <cstddef>
+#include <string_view>
+#include <vector>
+
+namespace platform {
+
+inline constexpr std::size_t output_block_size = 64 * 1024;
+
+class text_output {
+ public:
+  explicit text_output(int fd, std::size_t block_size = output_block_size);
+  text_output(const text_output&) = delete;
+  text_output& operator=(const text_output&) = delete;
+
+  // Appends text, LF written as CR LF. After a failed write, output is discarded.
+  void write(std::string_view text);
+  void put(char c) { write(std::string_view(&c, 1)); }
+
+  // Writes out whatever is buffered. False once any write has failed.
+  bool flush();
+
+  bool failed() const { return error_ != 0; }
+  int error() const { return error_; }  // errno of the first failed write
+  int fd() const { return fd_; }
+
+ private:
+  void append_raw(const char* data, std::size_t size);
+  void write_out(const char* data, std::size_t size);
+
+  int fd_;
+  std::size_t block_size_;
+  std::vector<char> buffer_;
+  std::size_t used_ = 0;
+  int error_ = 0;
+};
+
+// True when the descriptor is a terminal.
+bool is_terminal(int fd);
+
+}  // namespace platform

@@ -1,0 +1,59 @@
+// Runs a built program the way a user's shell would, with its standard
+// streams wired to pipes or files, and collects what it wrote and how it ended.
+#pragma once
+
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace testing_support {
+
+struct run_options {
+  std::string input;                       // fed to standard input through a pipe
+  int stdin_fd = -1;                       // or this descriptor as standard input
+  std::optional<std::string> stdin_path;   // or this file (a directory, a FIFO, ...)
+  std::optional<std::string> stdout_path;  // standard output to this file instead of a pipe
+  bool close_stdout = false;
+  bool close_stderr = false;
+  std::size_t stdout_limit = std::string::npos;  // close our end of the pipe after this many bytes
+  std::string cwd;
+  std::vector<std::string> env;  // extra NAME=value entries
+  // Without a controlling terminal (a new session), so that a developer's
+  // terminal is never touched by the programs under test.
+  bool new_session = true;
+};
+
+struct run_result {
+  std::string out;
+  std::string err;
+  int exit_code = -1;  // when it exited
+  int signal = 0;      // when a signal ended it
+};
+
+run_result run(const std::vector<std::string>& argv, const run_options& options = {});
+
+// A fresh directory, removed with everything in it at the end of the scope.
+class temp_dir {
+ public:
+  temp_dir();
+  ~temp_dir();
+  temp_dir(const temp_dir&) = delete;
+  temp_dir& operator=(const temp_dir&) = delete;
+
+  const std::string& path() const { return path_; }
+  // Writes a file under the directory and returns its path.
+  std::string write(std::string_view name, std::string_view content) const;
+
+ private:
+  std::string path_;
+};
+
+// The bytes with CR, LF, tabs and other non-printing bytes made visible, for
+// failure messages.
+std::string visible(std::string_view bytes);
+
+// "\n" written as "\r\n": what a text stream makes of a text.
+std::string crlf(std::string_view text);
+
+}  // namespace testing_support

@@ -1,0 +1,261 @@
+// The keyword table, its lookup, the filter core and the keyword dump.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <random>
+#include <regex>
+#include <string>
+
+#include "filter.h"
+#include "keyword_dump.h"
+#include "keyword_table.h"
+#include "run.h"
+
+namespace {
+
+using namespace std::string_literals;
+using testing_support::visible;
+
+class translator_table : public ::testing::Test {
+ protected:
+  static void SetUpTestSuite() { translator::normalise_keywords(); }
+};
+
+// What a lookup must answer: the first index whose normalised keyword equals
+// the upper-cased word, found by walking the table from index 0.
+std::optional<std::size_t> linear_find(std::string_view word) {
+  std::string upper = translator::upcase_copy(word);
+  for (std::size_t i = 0; i < translator::keyword_count; ++i)
+    if (translator::keyword(i) == upper) return i;
+  return std::nullopt;
+}
+
+TEST_F(translator_table, holds_120_fields_of_the_right_shape) {
+  std::size_t longest_keyword = 0, longest_translation = 0;
+  for (std::size_t i = 0; i < translator::keyword_count; ++i) {
+    ASSERT_FALSE(translator::keyword(i).empty()) << i;
+    ASSERT_FALSE(translator::translations[i].empty()) << i;
+    longest_keyword = std::max(longest_keyword, translator::keyword(i).size());
+    longest_translation = std::max(longest_translation, translator::translations[i].size());
+    for (char c : translator::keywords[i]) ASSERT_FALSE(c >= 'a' && c <= 'z') << "normalised: " << i;
+  }
+  EXPECT_EQ(longest_keyword, 11u);
+  EXPECT_EQ(longest_translation, 31u);
+  EXPECT_EQ(translator::keyword(0), "IT");
+  EXPECT_EQ(translator::keyword(1), "ISN'T");
+  EXPECT_EQ(translator::keyword(117), ":)");
+  EXPECT_EQ(translator::keyword(119), "REPLIED");
+  EXPECT_EQ(translator::translations[0], "hit");
+  EXPECT_EQ(translator::translations[24], "What in tarnation?!");
+  EXPECT_EQ(translator::translations[59], "that movin' pitcher contraption");
+  EXPECT_EQ(translator::keyword(60), "AND");
+  EXPECT_EQ(translator::keyword(99), "AND");
+}
+
+TEST(upcase_copy, raises_only_a_to_z) {
+  EXPECT_EQ(translator::upcase_copy("azAZ09'-:)`{@[\x80\xE4\xFF"), "AZAZ09'-:)`{@[\x80\xE4\xFF");
+  EXPECT_EQ(translator::upcase_copy(""), "");
+}
+
+TEST_F(translator_table, lookup_cases) {
+  struct lookup_case {
+    std::string word;
+    std::optional<std::size_t> index;
+  };
+  const lookup_case cases[] = {
+      {"and", 60},        {"And", 60},       {"AND", 60},       {"it", 0},          {"IT", 0},
+      {"hit", 106},       {"anything", 65},  {"nothing", 64},   {"wierd", 69},      {"weird", {}},
+      {"it's", 97},       {"its", 96},       {"it:", {}},       {"it-", {}},        {":)", 117},
+      {":-)", {}},        {"", {}},          {"i", {}},         {"ite", {}},        {"t", {}},
+      {"electricity", 32}, {"ELECTRICITY", 32}, {"electricityx", {}}, {"electricit", {}},
+      {"informatio", {}}, {"information", 103}, {"it\xE9", {}},  {"\xC9" "at", {}},  {"it\0"s, {}},
+      {"\0it"s, {}},      {"it\t", {}},      {"reply", {}},     {"replied", 119},   {"thing", 35},
+  };
+  for (const lookup_case& c : cases) EXPECT_EQ(translator::find_keyword(c.word), c.index) << visible(c.word);
+}
+
+// Every keyword in many spellings, its neighbours, and random words: the
+// hashed lookup answers what the scan from index 0 answers, from a padded
+// buffer as well.
+TEST_F(translator_table, lookup_agrees_with_a_scan_of_the_table) {
+  std::mt19937 random(12345);
+  std::vector<std::string> words;
+  for (std::size_t i = 0; i < translator::keyword_count; ++i) {
+    std::string k(translator::keyword(i));
+    for (int variant = 0; variant < 8; ++variant) {
+      std::string w = k;
+      for (char& c : w)
+        if (c >= 'A' && c <= 'Z' && (random() & 1)) c = static_cast<char>(c + 32);
+      words.push_back(w);
+      words.push_back(w.substr(1));
+      words.push_back(w.substr(0, w.size() - 1));
+      words.push_back(w + "s");
+      words.push_back("x" + w);
+      std::string flipped = w;
+      flipped[random() % w.size()] ^= 0x80;
+      words.push_back(flipped);
+    }
+  }
+  const std::string alphabet = "abcdefghijklmnopqrstuvwxyzAEIOUNST':)-\x80\xC1\xFF";
+  for (int i = 0; i < 200000; ++i) {
+    std::string w(1 + random() % 12, ' ');
+    for (char& c : w) c = alphabet[random() % alphabet.size()];
+    words.push_back(w);
+  }
+  for (const std::string& w : words) {
+    ASSERT_EQ(translator::find_keyword(w), linear_find(w)) << visible(w);
+    std::string padded = w + std::string(16, '\x61');
+    ASSERT_EQ(translator::find_keyword_padded(padded.data(), w.size()), linear_find(w)) << visible(w);
+  }
+}
+
+// --- the filter core -------------------------------------------------------
+
+std::string translate(std::string_view input) {
+  translator::translation_filter filter;
+  std::string out;
+  filter.push(input, out);
+  filter.finish(out);
+  return out;
+}
+
+std::string translate_in_blocks(std::string_view input, const std::vector<std::size_t>& cuts) {
+  translator::translation_filter filter;
+  std::string out;
+  std::size_t from = 0;
+  for (std::size_t cut : cuts) {
+    filter.push(input.substr(from, cut - from), out);
+    from = cut;
+  }
+  filter.push(input.substr(from), out);
+  filter.finish(out);
+  return out;
+}
+
+struct filter_case {
+  const char* name;
+  std::string input;
+  std::string output;
+};
+
+const std::string long_word(300, 'q');
+
+const filter_case filter_cases[] = {
+    {"example_toy", "It isn't nothing, just a toy.\n", "hit ain't nary a thang, jest a gee-haw whimmy-diddle.\n"},
+    {"example_walking", "Walking and talking, anything goes!\n", "moseyin' an' talkin', nothin' high-tails it!\n"},
+    {"example_huh", "Huh? My mother and father replied.\n", "What in tarnation?!? My maw an' paw hollered back.\n"},
+    {"example_singing", "SINGING in the RAIN\n", "SINGING in th' RAIN\n"},
+    {"example_slash", "going/coming\n", "gwine/comin'\n"},
+    {"example_colon", "Hello: friend\n", "Hello: buddy\n"},
+    {"example_parens", "(hello) hello dead.\n", "(hello) howdy deader 'n a doornail.\n"},
+    {"example_smiley", "ok :) bye\n", "ok (I'm jest a-kiddin') bye\n"},
+    {"example_medium", "Medium dream?\n", "middlin' musin'?\n"},
+    {"example_nothing", "Nothing? Anything!\n", "nary a thang? nothin'!\n"},
+    {"example_ing", "something King KING Bring ing\n", "somethin' Kin' KING Brin' in'\n"},
+    {"example_and", "And AND and\n", "an' an' an'\n"},
+    {"empty", "", ""},
+    {"no_final_delimiter", "thanks", "'preciation"},
+    {"delimiters_only", "?!, ;\n\n./", "?!, ;\n\n./"},
+    {"lookup_once", "it anything hit", "hit nothin' knock the fire out of"},
+    {"ing_rule_edges", "ing in ng ings Ing inG ING xing", "in' in ng ings Ing inG ING xin'"},
+    {"apostrophes", "it's its it: it-", "hit's hits it: it-"},
+    {"tab_joins", "it\tis", "it\tis"},
+    {"nul_dropped_inside_word", "i\0t \0\0 ,\0"s, "hit  ,"},
+    {"nul_joins_into_keyword", "walk\0ing talk\0ing"s, "moseyin' talkin'"},
+    {"high_bytes_are_word_characters", "it\xFF it \xFFing", "it\xFF hit \xFFin'"},
+    {"control_bytes", "\x1A\x1B" "it", "\x1A\x1B" "it"},
+    {"cr_is_a_word_character_here", "it\r\n", "it\r\n"},
+    {"word_of_255", std::string(252, 'a') + "ing.", std::string(252, 'a') + "in'."},
+    {"long_word_kept_whole", long_word + " it", long_word + " hit"},
+    {"long_word_ing", long_word + "ing\n", long_word + "in'\n"},
+    {"long_word_starting_like_a_keyword", "television" + long_word + " television",
+     "television" + long_word + " that movin' pitcher contraption"},
+    {"long_word_with_nuls", "\0"s + long_word + "\0in\0g"s, long_word + "in'"},
+};
+
+TEST(translation_filter, cases) {
+  for (const filter_case& c : filter_cases) EXPECT_EQ(visible(translate(c.input)), visible(c.output)) << c.name;
+}
+
+TEST(translation_filter, output_does_not_depend_on_block_boundaries) {
+  for (const filter_case& c : filter_cases) {
+    for (std::size_t cut = 0; cut <= c.input.size(); ++cut)
+      ASSERT_EQ(visible(translate_in_blocks(c.input, {cut})), visible(c.output)) << c.name << " cut at " << cut;
+    ASSERT_EQ(translate_in_blocks(c.input, [&] {
+                std::vector<std::size_t> every;
+                for (std::size_t i = 1; i < c.input.size(); ++i) every.push_back(i);
+                return every;
+              }()),
+              c.output)
+        << c.name << " one byte at a time";
+  }
+}
+
+TEST(translation_filter, random_text_split_at_random_points) {
+  std::mt19937 random(7);
+  const std::vector<std::string> pieces = {"it",    "nothing", "walking", "And", "ing", "talking", ":)",
+                                           "\0"s,   " ",       ",",       "\n",  "?!",  "\t",      "\xFF",
+                                           "going", long_word, "hello",   "wow", "x",   "Thing"};
+  for (int round = 0; round < 200; ++round) {
+    std::string text;
+    while (text.size() < 3000) text += pieces[random() % pieces.size()];
+    std::vector<std::size_t> cuts;
+    for (std::size_t at = random() % 40; at < text.size(); at += 1 + random() % 200) cuts.push_back(at);
+    ASSERT_EQ(translate_in_blocks(text, cuts), translate(text)) << "round " << round;
+  }
+}
+
+// --- the keyword dump ------------------------------------------------------
+
+TEST(dump_requested, only_a_whole_slash_w_argument) {
+  struct switch_case {
+    std::vector<const char*> args;
+    bool dump;
+  };
+  const switch_case cases[] = {
+      {{"rustik", "/w"}, true},         {{"rustik", "/W"}, true},   {{"rustik", "file", "x", "/w"}, true},
+      {{"rustik", "/w", "/W"}, true},   {{"rustik"}, false},        {{"rustik", "-w"}, false},
+      {{"rustik", "w"}, false},         {{"rustik", "/w2"}, false}, {{"rustik", "/ww"}, false},
+      {{"rustik", "//w"}, false},       {{"rustik", " /w"}, false}, {{"rustik", ""}, false},
+      {{"/w"}, false},  // the program's own name is no argument
+  };
+  for (const switch_case& c : cases) {
+    std::string shown;
+    for (const char* a : c.args) shown += std::string("[") + a + "]";
+    EXPECT_EQ(translator::dump_requested(c.args), c.dump) << shown;
+  }
+}
+
+TEST(zero_padded_date, pads_the_day_with_zero) {
+  EXPECT_EQ(std::string(translator::zero_padded_date("Jan  2 2001").data()), "Jan 02 2001");
+  EXPECT_EQ(std::string(translator::zero_padded_date("Dec 22 2026").data()), "Dec 22 2026");
+}
+
+TEST_F(translator_table, dump_report) {
+  std::string report = translator::dump_keywords("/usr/bin/rustik", {"translator/main.cpp", "14:05:09", "Jan 02 2001"});
+  std::vector<std::string> lines;
+  for (std::size_t from = 0, lf; (lf = report.find('\n', from)) != std::string::npos; from = lf + 1)
+    lines.push_back(report.substr(from, lf - from));
+  ASSERT_EQ(lines.size(), 130u);
+  EXPECT_EQ(report.back(), '\n');
+  const std::vector<std::string> head = {"Word Dump for /usr/bin/rustik (translator/main.cpp) v2.800",
+                                         "Compiled 14:05:09 / Jan 02 2001",
+                                         "",
+                                         "Keyword-Match-List:",
+                                         "",
+                                         "Original <---> Translated to:",
+                                         "^^^^^^^^^^^^^^^^^^^^^^^^^^^^^"};
+  EXPECT_EQ(std::vector<std::string>(lines.begin(), lines.begin() + 7), head);
+  for (std::size_t i = 0; i < translator::keyword_count; ++i)
+    EXPECT_EQ(lines[7 + i], std::string(translator::keyword(i)) + " <---> " + std::string(translator::translations[i]));
+  EXPECT_EQ(lines[7], "IT <---> hit");
+  EXPECT_EQ(lines[8], "ISN'T <---> ain't");
+  EXPECT_EQ(lines[7 + 24], "HUH <---> What in tarnation?!");
+  EXPECT_EQ(lines[7 + 60], "AND <---> an'");
+  EXPECT_EQ(lines[7 + 99], "AND <---> an'");
+  EXPECT_EQ(lines[7 + 117], ":) <---> (I'm jest a-kiddin')");
+  EXPECT_EQ(lines[126], "REPLIED <---> hollered back");
+  EXPECT_EQ(lines[127] + lines[128] + lines[129], "");
+}
+
+}  // namespace

@@ -1,0 +1,69 @@
+// rustik: translates standard input into rural dialect on standard output,
+// or with /w prints its keyword table.
+//
+// Exit codes: 1 filtered to the end, 2 keyword dump written, 3 a read or
+// write failure (reported on standard error).
+#include <span>
+#include <string>
+#include <unistd.h>
+
+#include "filter.h"
+#include "input.h"
+#include "keyword_dump.h"
+#include "keyword_table.h"
+#include "output.h"
+#include "process.h"
+
+namespace {
+
+constexpr int exit_filtered = 1;
+constexpr int exit_dumped = 2;
+constexpr int exit_failure = 3;
+
+constexpr auto build_date = translator::zero_padded_date(__DATE__);
+constexpr translator::build_stamp stamp{__FILE__, __TIME__, {build_date.data(), build_date.size() - 1}};
+
+int write_failure(const platform::text_output& out) {
+  platform::report_failure("rustik", "write error on standard output", out.error());
+  return exit_failure;
+}
+
+int filter(platform::text_output& out) {
+  platform::text_input in(STDIN_FILENO);
+  translator::translation_filter filter;
+  // What a line typed at a terminal produces is shown before the next read.
+  const bool interactive = platform::is_terminal(out.fd());
+  std::string produced;
+  for (;;) {
+    platform::read_result block = in.next();
+    produced.clear();
+    if (block.status == platform::read_status::data) {
+      filter.push(block.bytes, produced);
+      out.write(produced);
+      if (interactive) out.flush();
+      if (out.failed()) return write_failure(out);
+      continue;
+    }
+    filter.finish(produced);
+    out.write(produced);
+    if (!out.flush()) return write_failure(out);
+    if (block.status == platform::read_status::error) {
+      platform::report_failure("rustik", "read error on standard input", block.error);
+      return exit_failure;
+    }
+    return exit_filtered;
+  }
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  platform::default_broken_pipe();
+  translator::normalise_keywords();
+  platform::text_output out(STDOUT_FILENO);
+  if (translator::dump_requested(std::span<const char* const>(argv, argc))) {
+    out.write(translator::dump_keywords(platform::program_path(argv[0]), stamp));
+    return out.flush() ? exit_dumped : write_failure(out);
+  }
+  return filter(out);
+}
