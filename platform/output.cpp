@@ -2,51 +2,63 @@
 
 #include <cerrno>
 #include <cstring>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+#include <bit>
 #include <poll.h>
 #include <unistd.h>
 
 namespace platform {
 
+// Text is expanded in pieces of a quarter block; the buffer holds a block
+// less one byte, plus the most a piece can grow to and the expansion's slack.
 text_output::text_output(int fd, std::size_t block_size)
-    : fd_(fd), block_size_(block_size), buffer_(block_size) {}
+    : fd_(fd), block_size_(block_size), buffer_(block_size + block_size / 2 + 32) {}
 
-void text_output::write(std::string_view text) {
+std::size_t expand_line_feeds(std::string_view text, char* out) {
   const char* p = text.data();
   const char* const end = p + text.size();
-  while (p < end) {
-    const char* lf = static_cast<const char*>(std::memchr(p, '\n', end - p));
-    if (lf == nullptr) {
-      append_raw(p, end - p);
-      return;
-    }
-    append_raw(p, lf - p);
-    append_raw("\r\n", 2);
-    p = lf + 1;
-  }
-}
-
-void text_output::append_raw(const char* data, std::size_t size) {
-  if (error_ != 0) return;
-  while (size > 0) {
-    // A full buffer is written as one block; so is a long run that starts
-    // on an empty buffer, without copying it first.
-    if (used_ == 0 && size >= block_size_) {
-      std::size_t whole = size - size % block_size_;
-      write_out(data, whole);
-      data += whole;
-      size -= whole;
+  char* const first = out;
+#if defined(__SSE2__)
+  const __m128i line_feed = _mm_set1_epi8('\n');
+  while (end - p >= 16) {
+    __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(out), v);
+    unsigned lf = static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(v, line_feed)));
+    if (lf == 0) {
+      p += 16;
+      out += 16;
       continue;
     }
-    std::size_t room = block_size_ - used_;
-    std::size_t take = size < room ? size : room;
-    std::memcpy(buffer_.data() + used_, data, take);
-    used_ += take;
-    data += take;
-    size -= take;
-    if (used_ == block_size_) {
-      used_ = 0;
-      write_out(buffer_.data(), block_size_);
-      if (error_ != 0) return;
+    // Bytes up to the first LF are in place; put CR LF there, go on behind it.
+    unsigned at = static_cast<unsigned>(std::countr_zero(lf));
+    out[at] = '\r';
+    out[at + 1] = '\n';
+    out += at + 2;
+    p += at + 1;
+  }
+#endif
+  for (; p < end; ++p) {
+    if (*p == '\n') *out++ = '\r';
+    *out++ = *p;
+  }
+  return static_cast<std::size_t>(out - first);
+}
+
+void text_output::write(std::string_view text) {
+  const std::size_t piece_size = block_size_ / 4 > 0 ? block_size_ / 4 : 1;
+  while (!text.empty() && error_ == 0) {
+    std::string_view piece = text.substr(0, piece_size);
+    text.remove_prefix(piece.size());
+    used_ += expand_line_feeds(piece, buffer_.data() + used_);
+    if (used_ >= block_size_) {
+      // Whole blocks go out; the rest moves to the front for the next.
+      std::size_t whole = used_ - used_ % block_size_;
+      write_out(buffer_.data(), whole);
+      std::memmove(buffer_.data(), buffer_.data() + whole, used_ - whole);
+      used_ -= whole;
     }
   }
 }

@@ -12,6 +12,10 @@ namespace platform {
 
 inline constexpr std::size_t output_block_size = 64 * 1024;
 
+// Copies text to out with every LF written as CR LF; returns the bytes
+// written. out must have room for twice the text and 16 bytes more.
+std::size_t expand_line_feeds(std::string_view text, char* out);
+
 class text_output {
  public:
   explicit text_output(int fd, std::size_t block_size = output_block_size);
@@ -30,7 +34,6 @@ class text_output {
   int fd() const { return fd_; }
 
  private:
-  void append_raw(const char* data, std::size_t size);
   void write_out(const char* data, std::size_t size);
 
   int fd_;

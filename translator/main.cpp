@@ -4,7 +4,6 @@
 // Exit codes: 1 filtered to the end, 2 keyword dump written, 3 a read or
 // write failure (reported on standard error).
 #include <span>
-#include <string>
 #include <unistd.h>
 
 #include "filter.h"
@@ -33,19 +32,15 @@ int filter(platform::text_output& out) {
   translator::translation_filter filter;
   // What a line typed at a terminal produces is shown before the next read.
   const bool interactive = platform::is_terminal(out.fd());
-  std::string produced;
   for (;;) {
     platform::read_result block = in.next();
-    produced.clear();
     if (block.status == platform::read_status::data) {
-      filter.push(block.bytes, produced);
-      out.write(produced);
+      out.write(filter.push(block.bytes));
       if (interactive) out.flush();
       if (out.failed()) return write_failure(out);
       continue;
     }
-    filter.finish(produced);
-    out.write(produced);
+    out.write(filter.finish());
     if (!out.flush()) return write_failure(out);
     if (block.status == platform::read_status::error) {
       platform::report_failure("rustik", "read error on standard input", block.error);

@@ -8,6 +8,7 @@
 
 #include "filter.h"
 #include "keyword_dump.h"
+#include "keyword_lookup.h"
 #include "keyword_table.h"
 #include "run.h"
 
@@ -74,9 +75,9 @@ TEST_F(translator_table, lookup_cases) {
   for (const lookup_case& c : cases) EXPECT_EQ(translator::find_keyword(c.word), c.index) << visible(c.word);
 }
 
-// Every keyword in many spellings, its neighbours, and random words: the
-// hashed lookup answers what the scan from index 0 answers, from a padded
-// buffer as well.
+// Every keyword in many spellings, its neighbours, and random words (none
+// with a NUL, as the filter's are): the hashed lookup answers what the scan
+// from index 0 answers, and so does the branch-free form over a padded buffer.
 TEST_F(translator_table, lookup_agrees_with_a_scan_of_the_table) {
   std::mt19937 random(12345);
   std::vector<std::string> words;
@@ -105,7 +106,12 @@ TEST_F(translator_table, lookup_agrees_with_a_scan_of_the_table) {
   for (const std::string& w : words) {
     ASSERT_EQ(translator::find_keyword(w), linear_find(w)) << visible(w);
     std::string padded = w + std::string(16, '\x61');
-    ASSERT_EQ(translator::find_keyword_padded(padded.data(), w.size()), linear_find(w)) << visible(w);
+    auto expected = linear_find(w);
+    auto found = translator::lookup::find_masked(padded.data(), w.size());
+    ASSERT_EQ(found.match_mask != 0, expected.has_value()) << visible(w);
+    if (expected) {
+      ASSERT_EQ(found.candidate, *expected) << visible(w);
+    }
   }
 }
 
@@ -113,9 +119,8 @@ TEST_F(translator_table, lookup_agrees_with_a_scan_of_the_table) {
 
 std::string translate(std::string_view input) {
   translator::translation_filter filter;
-  std::string out;
-  filter.push(input, out);
-  filter.finish(out);
+  std::string out(filter.push(input));
+  out += filter.finish();
   return out;
 }
 
@@ -124,11 +129,11 @@ std::string translate_in_blocks(std::string_view input, const std::vector<std::s
   std::string out;
   std::size_t from = 0;
   for (std::size_t cut : cuts) {
-    filter.push(input.substr(from, cut - from), out);
+    out += filter.push(input.substr(from, cut - from));
     from = cut;
   }
-  filter.push(input.substr(from), out);
-  filter.finish(out);
+  out += filter.push(input.substr(from));
+  out += filter.finish();
   return out;
 }
 
