@@ -15,29 +15,34 @@ namespace platform {
 // Text is expanded in pieces of a quarter block; the buffer holds a block
 // less one byte, plus the most a piece can grow to and the expansion's slack.
 text_output::text_output(int fd, std::size_t block_size)
-    : fd_(fd), block_size_(block_size), buffer_(block_size + block_size / 2 + 32) {}
+    : fd_(fd), block_size_(block_size), buffer_(block_size + block_size / 2 + 64) {}
 
 std::size_t expand_line_feeds(std::string_view text, char* out) {
   const char* p = text.data();
   const char* const end = p + text.size();
   char* const first = out;
 #if defined(__SSE2__)
+  // Sixteen bytes at a time. A chunk with at most one LF (the common case)
+  // needs no branch: it is stored, a CR goes where its LF was (or just
+  // behind it, where the next chunk overwrites it), and the 16 bytes from
+  // the LF on are stored again one further along.
   const __m128i line_feed = _mm_set1_epi8('\n');
-  while (end - p >= 16) {
+  while (end - p >= 32) {
     __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
-    _mm_storeu_si128(reinterpret_cast<__m128i*>(out), v);
     unsigned lf = static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(v, line_feed)));
-    if (lf == 0) {
-      p += 16;
-      out += 16;
+    if ((lf & (lf - 1)) != 0) [[unlikely]] {
+      for (const char* stop = p + 16; p < stop; ++p) {
+        if (*p == '\n') *out++ = '\r';
+        *out++ = *p;
+      }
       continue;
     }
-    // Bytes up to the first LF are in place; put CR LF there, go on behind it.
-    unsigned at = static_cast<unsigned>(std::countr_zero(lf));
+    unsigned at = static_cast<unsigned>(std::countr_zero(lf | 0x10000));
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(out), v);
     out[at] = '\r';
-    out[at + 1] = '\n';
-    out += at + 2;
-    p += at + 1;
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(out + at + 1), _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + at)));
+    out += 16 + (lf != 0);
+    p += 16;
   }
 #endif
   for (; p < end; ++p) {

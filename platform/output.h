@@ -13,7 +13,7 @@ namespace platform {
 inline constexpr std::size_t output_block_size = 64 * 1024;
 
 // Copies text to out with every LF written as CR LF; returns the bytes
-// written. out must have room for twice the text and 16 bytes more.
+// written. out must have room for twice the text and 32 bytes more.
 std::size_t expand_line_feeds(std::string_view text, char* out);
 
 class text_output {

@@ -21,11 +21,16 @@ inline bool is_delimiter_byte(char c) {
 }
 
 #if defined(__SSE2__)
+// Pairs of delimiters one bit apart share a compare: with bit 0 set, space
+// (0x20) and "!" (0x21) both read "!", "." (0x2E) and "/" (0x2F) both "/";
+// with bit 2 set, ";" (0x3B) and "?" (0x3F) both read "?".
 inline std::uint64_t delimiter_mask16(const char* p) {
   __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
-  auto eq = [v](char c) { return _mm_cmpeq_epi8(v, _mm_set1_epi8(c)); };
-  __m128i m = _mm_or_si128(_mm_or_si128(_mm_or_si128(eq(';'), eq('!')), _mm_or_si128(eq('.'), eq('?'))),
-                           _mm_or_si128(_mm_or_si128(eq('/'), eq(',')), _mm_or_si128(eq(' '), eq('\n'))));
+  __m128i v1 = _mm_or_si128(v, _mm_set1_epi8(1));
+  __m128i v4 = _mm_or_si128(v, _mm_set1_epi8(4));
+  __m128i m = _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi8(v1, _mm_set1_epi8('!')), _mm_cmpeq_epi8(v1, _mm_set1_epi8('/'))),
+                           _mm_or_si128(_mm_cmpeq_epi8(v4, _mm_set1_epi8('?')), _mm_cmpeq_epi8(v, _mm_set1_epi8(','))));
+  m = _mm_or_si128(m, _mm_cmpeq_epi8(v, _mm_set1_epi8('\n')));
   return static_cast<std::uint32_t>(_mm_movemask_epi8(m));
 }
 

@@ -100,7 +100,7 @@ char* translation_filter::reserve_output(std::size_t input_size) {
 
 char* translation_filter::write_batch(char* out, std::size_t count) const {
   for (std::size_t i = 0; i < count; ++i) {
-    const word_output& w = batch_[i];
+    const word_output w = batch_[i];  // a copy: stores through out could alias the batch
     if (w.size <= 32) [[likely]] {
       copy16(out, w.bytes);
       copy16(out + 16, w.bytes + 16);

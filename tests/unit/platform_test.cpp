@@ -146,11 +146,12 @@ TEST(text_output, line_feeds_become_cr_lf_and_nothing_else_changes) {
 TEST(expand_line_feeds, agrees_with_a_byte_loop_wherever_the_line_feeds_fall) {
   std::mt19937 random(3);
   for (int round = 0; round < 2000; ++round) {
-    std::string text(random() % 100, 'x');
-    for (char& c : text) c = random() % 4 == 0 ? '\n' : static_cast<char>(random());
+    std::string text(random() % 200, 'x');
+    const unsigned spacing = 1 + round % 40;  // from every byte an LF to one in forty
+    for (char& c : text) c = random() % spacing == 0 ? '\n' : static_cast<char>(random());
     std::string expected;
     for (char c : text) expected += c == '\n' ? "\r\n" : std::string(1, c);
-    std::string out(2 * text.size() + 16, '\0');
+    std::string out(2 * text.size() + 32, '\0');
     out.resize(platform::expand_line_feeds(text, out.data()));
     ASSERT_EQ(out, expected) << "round " << round;
   }

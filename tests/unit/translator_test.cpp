@@ -264,3 +264,27 @@ TEST_F(translator_table, dump_report) {
 }
 
 }  // namespace
+
+namespace {
+
+// Every byte value, at every position of the 64 that the word finder scans
+// at once, ends a word exactly when it is one of the eight delimiters.
+TEST(translation_filter, every_byte_value_in_every_position) {
+  for (int value = 0; value < 256; ++value) {
+    for (std::size_t at = 0; at < 70; ++at) {
+      std::string text(80, 'x');
+      text.replace(at, 2, "it");
+      text[at + 2] = static_cast<char>(value);
+      bool ends = std::string_view(";!.?/, \n").find(static_cast<char>(value)) != std::string_view::npos;
+      std::string expected = text;
+      if (value == 0) {
+        expected.erase(at + 2, 1);  // dropped: "it" and the x behind it form one word
+      } else if (ends) {
+        expected.replace(at, 2, at == 0 ? "hit" : "it");  // a whole word only at the start
+      }
+      ASSERT_EQ(visible(translate(text)), visible(expected)) << "byte " << value << " at " << at;
+    }
+  }
+}
+
+}  // namespace
