@@ -3,7 +3,7 @@
 
 #include <csignal>
 #include <fcntl.h>
-#include <regex>
+#include <cctype>
 #include <unistd.h>
 
 #include "run.h"
@@ -92,11 +92,16 @@ TEST(rustik, dump_report_through_the_program) {
   EXPECT_EQ(r.err, "");
   std::string head = "Word Dump for " + std::string(RUSTIK) + " (translator/main.cpp) v2.800\r\n";
   ASSERT_TRUE(r.out.starts_with(head)) << visible(r.out.substr(0, 200));
+  // "Compiled HH:MM:SS / Mon DD YYYY": digits where the pattern has 9.
   std::string second = r.out.substr(head.size(), r.out.find('\n', head.size()) + 1 - head.size());
-  EXPECT_TRUE(std::regex_match(second, std::regex("Compiled [0-2][0-9]:[0-5][0-9]:[0-5][0-9] / "
-                                                  "(Jan|Feb|Mar|Apr|May|Jun|Jul|Aug|Sep|Oct|Nov|Dec) "
-                                                  "[0-3][0-9] [0-9]{4}\r\n")))
-      << visible(second);
+  const std::string pattern = "Compiled 99:99:99 / Mmm 99 9999\r\n";
+  bool fits = second.size() == pattern.size();
+  for (std::size_t i = 0; fits && i < pattern.size(); ++i)
+    fits = pattern[i] == '9' ? std::isdigit(static_cast<unsigned char>(second[i])) != 0
+           : pattern[i] == 'M' || pattern[i] == 'm' ? true
+                                                   : second[i] == pattern[i];
+  std::size_t month = fits ? std::string("JanFebMarAprMayJunJulAugSepOctNovDec").find(second.substr(20, 3)) : 0;
+  EXPECT_TRUE(fits && month != std::string::npos && month % 3 == 0) << visible(second);
   EXPECT_TRUE(r.out.ends_with("REPLIED <---> hollered back\r\n\r\n\r\n\r\n"));
   std::size_t lines = std::count(r.out.begin(), r.out.end(), '\n');
   EXPECT_EQ(lines, 130u);
