@@ -29,6 +29,7 @@ struct run_result {
   std::string err;
   int exit_code = -1;  // when it exited
   int signal = 0;      // when a signal ended it
+  long peak_kib = 0;   // largest resident set, KiB
 };
 
 run_result run(const std::vector<std::string>& argv, const run_options& options = {});

@@ -1,0 +1,88 @@
+// wordsift: lists the runs of letters (and spaces) of a given length in any
+// file, binary files included, with a count of words and bytes at the end.
+//
+// Exit codes: 1 scanned to the end, 2 help screen shown, 3 the file cannot
+// be opened or read, or standard output cannot be written.
+#include <cerrno>
+#include <cstring>
+#include <fcntl.h>
+#include <span>
+#include <string>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include "arguments.h"
+#include "input.h"
+#include "output.h"
+#include "process.h"
+#include "scanner.h"
+
+namespace {
+
+constexpr int exit_scanned = 1;
+constexpr int exit_help = 2;
+constexpr int exit_failure = 3;
+
+void show_help(platform::text_output& out) { out.write(scanner::help_screen()); }
+
+int finish(platform::text_output& out, int code) {
+  if (out.flush()) return code;
+  platform::report_failure("wordsift", "write error on standard output", out.error());
+  return exit_failure;
+}
+
+// The file for reading, or -1; a directory counts as a file that cannot be opened.
+int open_input(const std::string& path) {
+  int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  struct stat info;
+  if (fd >= 0 && ::fstat(fd, &info) == 0 && S_ISDIR(info.st_mode)) {
+    ::close(fd);
+    return -1;
+  }
+  return fd;
+}
+
+int scan_file(const scanner::scan_settings& settings, platform::text_output& out) {
+  int fd = open_input(settings.filename);
+  if (fd < 0) {
+    out.write("Cannot open input file " + settings.filename + "\n");
+    return finish(out, exit_failure);
+  }
+  if (!settings.quiet) out.write(scanner::opening_lines(settings));
+  const bool interactive = platform::is_terminal(out.fd());
+  platform::binary_input in(fd);
+  scanner::word_scanner scanner(settings);
+  for (;;) {
+    platform::read_result block = in.next();
+    if (block.status == platform::read_status::data) {
+      out.write(scanner.push(block.bytes));
+      if (interactive) out.flush();
+      if (out.failed()) break;
+      continue;
+    }
+    if (block.status == platform::read_status::error) {
+      // The words so far stand; a summary would pass the file off as scanned.
+      out.write("Error reading input file " + settings.filename + ": " + std::strerror(block.error) + "\n");
+      ::close(fd);
+      return finish(out, exit_failure);
+    }
+    break;
+  }
+  ::close(fd);
+  out.write(scanner.finish());
+  if (!settings.quiet) out.write(scanner::summary_lines(scanner));
+  return finish(out, exit_scanned);
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  platform::default_broken_pipe();
+  platform::text_output out(STDOUT_FILENO);
+  auto settings = scanner::parse_arguments(std::span<const char* const>(argv, argc));
+  if (!settings) {
+    show_help(out);
+    return finish(out, exit_help);
+  }
+  return scan_file(*settings, out);
+}

@@ -1,0 +1,68 @@
+// The wordsift scanner as a push core: blocks of any bytes in, the report
+// out. A word is a run of letters and, unless nospaces is set, spaces; it
+// starts with a letter and ends at the first byte that is neither (or at a
+// space with nospaces, or at the end of the file). It is reported, on a
+// line of its own and trailing spaces and all, when its length L satisfies
+// wordlen <= L <= 254 (wordlen read as unsigned 16-bit) and, with exact,
+// L == wordlen. Output does not depend on where the input is split.
+#pragma once
+
+#include <array>
+#include <cstddef>
+#include <cstdint>
+#include <span>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "arguments.h"
+
+namespace scanner {
+
+inline constexpr std::size_t longest_word = 254;
+inline constexpr std::uint64_t most_chars_counted = 65535;
+
+class word_scanner {
+ public:
+  explicit word_scanner(const scan_settings& settings);
+
+  // Scans a block. Returns the report lines it produced (the heading before
+  // the first word included, unless quiet), valid until the next call.
+  std::string_view push(std::span<const char> bytes);
+
+  // The end of the file: the word running up to it, if it qualifies.
+  std::string_view finish();
+
+  std::uint64_t words_found() const { return words_found_; }
+  std::uint64_t bytes_read() const { return bytes_read_; }
+  // What the summary shows: the count stops at 65535, "more than" tells of the rest.
+  std::uint64_t chars_parsed() const { return bytes_read_ < most_chars_counted ? bytes_read_ : most_chars_counted; }
+  bool more_than() const { return bytes_read_ > most_chars_counted; }
+
+ private:
+  bool qualifies(std::size_t length) const;
+  char* report(char* out, std::string_view held, std::string_view rest);
+  void hold(std::string_view part);
+
+  std::uint16_t wordlen_;
+  bool quiet_, exact_, nospaces_;
+  std::uint64_t words_found_ = 0;
+  std::uint64_t bytes_read_ = 0;
+
+  // The word that runs on past the end of the last block: its length so
+  // far, and its bytes as long as it may still be reported.
+  bool in_word_ = false;
+  std::size_t current_size_ = 0;
+  std::array<char, longest_word> current_word_{};
+
+  std::vector<char> produced_;
+};
+
+// The lines before the scan: the opening line, the examining line and
+// "Beginning search...".
+std::string opening_lines(const scan_settings& settings);
+
+// The lines after it: an empty line, "Closing file" and the summary.
+std::string summary_lines(const word_scanner& scanner);
+
+}  // namespace scanner

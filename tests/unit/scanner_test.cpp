@@ -1,0 +1,258 @@
+// wordsift's command line, help screen and scanner core.
+#include <gtest/gtest.h>
+
+#include <random>
+#include <string>
+#include <vector>
+
+#include "arguments.h"
+#include "run.h"
+#include "scanner.h"
+
+namespace {
+
+using namespace std::string_literals;
+using scanner::scan_settings;
+using testing_support::visible;
+
+std::optional<scan_settings> parse(std::vector<const char*> args) {
+  args.insert(args.begin(), "wordsift");
+  return scanner::parse_arguments(args);
+}
+
+TEST(parse_arguments, table) {
+  struct argument_case {
+    std::vector<const char*> args;
+    bool help;
+    std::int16_t wordlen = 5;
+    bool quiet = false, exact = false, nospaces = false;
+  };
+  const argument_case cases[] = {
+      {{}, true},
+      {{"file"}, false},
+      {{"/?"}, false},  // the first argument is always the file
+      {{"/q"}, false},
+      {{"file", "/?"}, true},
+      {{"file", "7", "/q", "/?"}, true},
+      {{"file", "/q", "/e", "/s", "/?"}, true},
+      {{"file", "1", "2", "3", "4", "/?"}, false, 4},  // a sixth argument is ignored
+      {{"file", "/q", "/e", "/s", "9", "/x"}, false, 9, true, true, true},
+      {{"file", "/Q", "/E", "/S"}, false, 5, true, true, true},
+      {{"file", "/q", "/q"}, false, 5, true},
+      {{"file", "12abc"}, false, 12},
+      {{"file", "abc"}, false, 5},
+      {{"file", "-3"}, false, -3},
+      {{"file", "300"}, false, 300},
+      {{"file", "65541"}, false, 5},
+      {{"file", "40000"}, false, -25536},
+      {{"file", "0"}, false, 5},
+      {{"file", "  +8"}, false, 8},
+      {{"file", "\t-7x"}, false, -7},
+      {{"file", "7", "/x"}, false, 5},
+      {{"file", "/x", "7"}, false, 7},
+      {{"file", "/qq"}, false, 5},
+      {{"file", "/Quiet"}, false, 5},
+      {{"file", "7", "/qq"}, false, 5},
+      {{"file", "3", "/q", "12"}, false, 12, true},
+      {{"file", ""}, false, 5},
+      {{"file", "/"}, false, 5},
+      {{"file", "99999999999999999999"}, false, -1},  // 99999999999999999999 mod 65536 is 65535
+      {{"file", "-65535"}, false, 1},
+  };
+  for (const argument_case& c : cases) {
+    std::string shown;
+    for (const char* a : c.args) shown += std::string("[") + a + "]";
+    auto settings = parse(c.args);
+    ASSERT_EQ(!settings.has_value(), c.help) << shown;
+    if (!settings) continue;
+    EXPECT_EQ(settings->filename, c.args[0]) << shown;
+    EXPECT_EQ(settings->wordlen, c.wordlen) << shown;
+    EXPECT_EQ(settings->quiet, c.quiet) << shown;
+    EXPECT_EQ(settings->exact, c.exact) << shown;
+    EXPECT_EQ(settings->nospaces, c.nospaces) << shown;
+  }
+}
+
+TEST(help_screen, byte_for_byte) {
+  std::string_view screen = scanner::help_screen();
+  std::vector<std::string> lines;
+  for (std::size_t from = 0, lf; (lf = screen.find('\n', from)) != std::string::npos; from = lf + 1)
+    lines.emplace_back(screen.substr(from, lf - from));
+  ASSERT_EQ(lines.size(), 14u);
+  EXPECT_EQ(screen.back(), '\n');
+  auto padded = [](std::string text) { return text + std::string(78 - text.size(), ' '); };
+  EXPECT_EQ(lines[0], padded("WORDSIFT"));
+  EXPECT_EQ(lines[1], padded("  Scans binary files for text strings."));
+  EXPECT_EQ(lines[2], std::string(78, ' '));
+  EXPECT_EQ(lines[3], padded("  Usage:"));
+  EXPECT_EQ(lines[4], padded("    WORDSIFT[.EXE] filename [wordlen] [/Q] [/S] [/E] [/?]"));
+  EXPECT_EQ(lines[5], std::string(78, ' '));
+  EXPECT_EQ(lines[6], padded("  filename: This argument is required. Indicates the file to be parsed."));
+  EXPECT_EQ(lines[7], padded("  wordlen:  Optional. A text string must be this long to qualify as a word."));
+  EXPECT_EQ(lines[8], padded("  /Q        Quiet mode.  Output only the words found and error messages."));
+  EXPECT_EQ(lines[9], padded("  /S        No spaces.  Does not count space characters as part of a word."));
+  EXPECT_EQ(lines[10], "  /E        Outputs only words of EXACTLY 'wordlen' characters. Default is off");
+  EXPECT_EQ(lines[11], "  /?        Shows this help screen." + std::string(12, ' ') + "\t\t" + std::string(23, ' ') +
+                           "\t  ");
+  EXPECT_EQ(lines[12], std::string(50, ' ') + "\t\t\t" + std::string(20, ' '));
+  EXPECT_EQ(lines[13].size(), 78u);
+  EXPECT_EQ(lines[13].find_first_of("\t\r"), std::string::npos);
+  EXPECT_NE(lines[13].find_first_not_of(' '), std::string::npos) << "a notice, not a blank line";
+}
+
+// --- the scanner core ------------------------------------------------------
+
+scan_settings settings(std::int16_t wordlen, bool exact = false, bool nospaces = false, bool quiet = true) {
+  scan_settings s;
+  s.filename = "f";
+  s.wordlen = wordlen;
+  s.exact = exact;
+  s.nospaces = nospaces;
+  s.quiet = quiet;
+  return s;
+}
+
+std::string scan(const scan_settings& s, std::string_view input, const std::vector<std::size_t>& cuts = {}) {
+  scanner::word_scanner scanner(s);
+  std::string out;
+  std::size_t from = 0;
+  for (std::size_t cut : cuts) {
+    out += scanner.push(input.substr(from, cut - from));
+    from = cut;
+  }
+  out += scanner.push(input.substr(from));
+  out += scanner.finish();
+  return out;
+}
+
+struct scan_case {
+  const char* name;
+  scan_settings settings;
+  std::string input;
+  std::string words;  // the report, quiet
+};
+
+const std::string letters254(254, 'k');
+
+const scan_case scan_cases[] = {
+    {"spaces_join_words", settings(5), "the big cat.", "the big cat\n"},
+    {"trailing_space_kept", settings(5), "abcd .", "abcd \n"},
+    {"trailing_spaces_at_end_of_file", settings(3), "abc  ", "abc  \n"},
+    {"leading_space_not_part", settings(3), "  abc.", "abc\n"},
+    {"spaces_alone_are_no_word", settings(1), "     \n   ", ""},
+    {"nospaces", settings(3, false, true), "the big cat.", "the\nbig\ncat\n"},
+    {"exact_discards_longer", settings(3, true), "bigger.cat.", "cat\n"},
+    {"exact_with_spaces", settings(4, true), "ab c.ab cd.", "ab c\n"},
+    {"digits_end_words", settings(3), "ABC123def", "ABC\ndef\n"},
+    {"case_kept", settings(2), "aBcD", "aBcD\n"},
+    {"word_at_end_of_file", settings(5), "..hello", "hello\n"},
+    {"too_short", settings(5), "abcd efg", "abcd efg\n"},
+    {"too_short_nospaces", settings(5, false, true), "abcd efg", ""},
+    {"binary_bytes_end_words", settings(3), "abc\0def\x1A" "ghi\rjkl\nmno\tpqr\x80stu\xFFvwx"s,
+     "abc\ndef\nghi\njkl\nmno\npqr\nstu\nvwx\n"},
+    {"letters_are_only_a_to_z", settings(1), "@[`{", ""},
+    {"exactly_254", settings(254), letters254 + ".", letters254 + "\n"},
+    {"254_for_a_smaller_length", settings(5), letters254, letters254 + "\n"},
+    {"255_never", settings(5), letters254 + "k.", ""},
+    {"255_with_space_never", settings(5), letters254 + " .", ""},
+    {"long_run_then_next_word", settings(3), std::string(1000, 'z') + ".yes", "yes\n"},
+    {"length_above_254_finds_nothing", settings(255), letters254 + "kk", ""},
+    {"negative_length_finds_nothing", settings(-3), "hello world", ""},
+    {"length_one", settings(1), "a.b c", "a\nb c\n"},
+    {"empty", settings(5), "", ""},
+};
+
+TEST(word_scanner, cases) {
+  for (const scan_case& c : scan_cases) EXPECT_EQ(visible(scan(c.settings, c.input)), visible(c.words)) << c.name;
+}
+
+TEST(word_scanner, output_does_not_depend_on_block_boundaries) {
+  for (const scan_case& c : scan_cases) {
+    for (std::size_t cut = 0; cut <= c.input.size(); ++cut)
+      ASSERT_EQ(visible(scan(c.settings, c.input, {cut})), visible(c.words)) << c.name << " cut at " << cut;
+    std::vector<std::size_t> every;
+    for (std::size_t i = 1; i < c.input.size(); ++i) every.push_back(i);
+    ASSERT_EQ(visible(scan(c.settings, c.input, every)), visible(c.words)) << c.name << " byte by byte";
+  }
+}
+
+// The reference: the rules applied byte by byte, as a state machine.
+std::string scan_bytewise(const scan_settings& s, std::string_view input) {
+  std::string out, word;
+  std::size_t size = 0;
+  auto word_end = [&] {
+    auto wordlen = static_cast<std::uint16_t>(s.wordlen);
+    if (size >= wordlen && size <= 254 && (!s.exact || size == wordlen)) out += word + "\n";
+    word.clear();
+    size = 0;
+  };
+  for (char c : input) {
+    bool letter = (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z');
+    if (letter || (c == ' ' && !s.nospaces && size > 0)) {
+      if (size < 255) word += c;
+      ++size;
+    } else {
+      word_end();
+    }
+  }
+  word_end();
+  return out;
+}
+
+TEST(word_scanner, random_input_split_at_random_points_agrees_with_the_rules) {
+  std::mt19937 random(11);
+  const std::string alphabet = "abcXYZ      .,\n\0\x1A\xC1\xFF" "09"s;
+  for (int round = 0; round < 300; ++round) {
+    std::string input(1 + random() % 3000, ' ');
+    int runny = 1 + round % 5;  // longer and longer runs
+    for (char& c : input) c = random() % (2 * runny) ? alphabet[random() % 12] : alphabet[random() % alphabet.size()];
+    if (round % 7 == 0) input.insert(random() % input.size(), std::string(240 + random() % 30, 'q'));
+    scan_settings s = settings(static_cast<std::int16_t>(1 + random() % 12), random() % 3 == 0, random() % 3 == 0);
+    std::vector<std::size_t> cuts;
+    for (std::size_t at = random() % 100; at < input.size(); at += 1 + random() % 300) cuts.push_back(at);
+    ASSERT_EQ(visible(scan(s, input, cuts)), visible(scan_bytewise(s, input))) << "round " << round;
+  }
+}
+
+TEST(word_scanner, heading_before_the_first_word_only) {
+  EXPECT_EQ(scan(settings(3, false, false, false), "one two.three"), "\nWords found:\none two\nthree\n");
+  EXPECT_EQ(scan(settings(3, false, false, false), "a.b"), "");
+  EXPECT_EQ(scan(settings(3, false, false, false), "xx.yyy", {1, 2, 3, 4, 5}), "\nWords found:\nyyy\n");
+}
+
+TEST(word_scanner, counts_and_summary) {
+  struct count_case {
+    std::size_t bytes;
+    std::string summary_figure;
+  };
+  for (const count_case& c : {count_case{0, " 0"}, {1, " 1"}, {65535, " 65535"}, {65536, "more than 65535"},
+                              {200000, "more than 65535"}}) {
+    scanner::word_scanner scanner(settings(5));
+    std::string block(c.bytes, '.');
+    scanner.push(block);
+    scanner.finish();
+    EXPECT_EQ(scanner.bytes_read(), c.bytes);
+    EXPECT_EQ(scanner::summary_lines(scanner), "\nClosing file\n0 words found, " + c.summary_figure +
+                                                   " characters parsed.\n");
+  }
+}
+
+TEST(word_scanner, words_found_counts_past_16_bits) {
+  scanner::word_scanner scanner(settings(1));
+  std::string block;
+  for (int i = 0; i < 70000; ++i) block += "a.";
+  std::size_t lines = 0;
+  for (char c : scanner.push(block)) lines += c == '\n';
+  EXPECT_EQ(lines, 70000u);
+  EXPECT_EQ(scanner.words_found(), 70000u);
+  EXPECT_EQ(scanner::summary_lines(scanner), "\nClosing file\n70000 words found, more than 65535 characters parsed.\n");
+}
+
+TEST(opening_lines, show_the_settings) {
+  EXPECT_EQ(scanner::opening_lines(settings(5)),
+            "Opening file f...\nExamining file for words of at least 5 chars.\nBeginning search...\n");
+  EXPECT_EQ(scanner::opening_lines(settings(-3, true)),
+            "Opening file f...\nExamining file for words of exactly -3 chars.\nBeginning search...\n");
+}
+
+}  // namespace
