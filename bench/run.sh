@@ -46,7 +46,14 @@ best_seconds() {
   awk -v ns="$best" 'BEGIN { printf "%.4f", ns / 1e9 }'
 }
 
-peak_kib() { /usr/bin/time -f %M bash -c "$1" 2>&1 >/dev/null | tail -n 1; }
+# Peak resident memory of a shell command, KiB.
+peak_kib() {
+  local report
+  report=$(mktemp)
+  /usr/bin/time -o "$report" -f %M bash -c "$1" > /dev/null 2>&1 || true
+  tail -n 1 "$report"
+  rm -f "$report"
+}
 
 # compare TITLE FILE "name|command" ...: the first command is ours, the rest its peers.
 compare() {
@@ -89,7 +96,7 @@ bench_wordsift() {
 
 bench_abctally() {
   compare "abctally" "$text" \
-    "abctally FILE|$build/abctally '$text'" \
+    "abctally FILE|$build/abctally '$text' 2> /dev/null" \
     "tr a-z A-Z < FILE|tr a-z A-Z < '$text'" \
     "tr -cd A-Za-z < FILE | wc -c|tr -cd A-Za-z < '$text' | wc -c"
   echo "  abctally peak resident memory: $(peak_kib "$build/abctally '$text'") KiB on $mib MiB," \

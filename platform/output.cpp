@@ -78,6 +78,7 @@ void text_output::write_out(const char* data, std::size_t size) {
   while (size > 0 && error_ == 0) {
     ssize_t n = ::write(fd_, data, size);
     if (n > 0) {
+      if (watcher_) watcher_(std::string_view(data, static_cast<std::size_t>(n)));
       data += n;
       size -= static_cast<std::size_t>(n);
     } else if (n < 0 && errno == EINTR) {

@@ -5,6 +5,7 @@
 #pragma once
 
 #include <cstddef>
+#include <functional>
 #include <string_view>
 #include <vector>
 
@@ -29,6 +30,10 @@ class text_output {
   // Writes out whatever is buffered. False once any write has failed.
   bool flush();
 
+  // Called with the bytes of every write that succeeds (a screen follows
+  // what reaches it this way).
+  void watch(std::function<void(std::string_view)> watcher) { watcher_ = std::move(watcher); }
+
   bool failed() const { return error_ != 0; }
   int error() const { return error_; }  // errno of the first failed write
   int fd() const { return fd_; }
@@ -41,6 +46,7 @@ class text_output {
   std::vector<char> buffer_;
   std::size_t used_ = 0;
   int error_ = 0;
+  std::function<void(std::string_view)> watcher_;
 };
 
 // True when the descriptor is a terminal.

@@ -1,0 +1,109 @@
+#include "tally.h"
+
+#include <charconv>
+#include <cstring>
+#include <limits>
+
+namespace tally {
+
+void letter_tally::add(std::span<const char> text) {
+  characters_ += text.size();
+  const auto* p = reinterpret_cast<const unsigned char*>(text.data());
+  std::size_t size = text.size();
+  while (size > 0) {
+    // A piece small enough that no 32-bit count can overflow in it.
+    std::size_t piece = size < (std::size_t{1} << 30) ? size : (std::size_t{1} << 30);
+    if (unfolded_ + piece > std::numeric_limits<std::uint32_t>::max()) fold();
+    unfolded_ += piece;
+    std::size_t i = 0;
+    for (; i + 4 <= piece; i += 4) {
+      ++by_byte_[0][p[i]];
+      ++by_byte_[1][p[i + 1]];
+      ++by_byte_[2][p[i + 2]];
+      ++by_byte_[3][p[i + 3]];
+    }
+    for (; i < piece; ++i) ++by_byte_[0][p[i]];
+    p += piece;
+    size -= piece;
+  }
+}
+
+void letter_tally::fold() {
+  for (auto& table : by_byte_) {
+    for (std::size_t i = 0; i < letter_count; ++i) totals_[i] += table['A' + i] + table['a' + i];
+    table.fill(0);
+  }
+  unfolded_ = 0;
+}
+
+count_table letter_tally::counts() const {
+  count_table counts = totals_;
+  for (const auto& table : by_byte_)
+    for (std::size_t i = 0; i < letter_count; ++i) counts[i] += table['A' + i] + table['a' + i];
+  return counts;
+}
+
+void rank_letters(letter_table& letters, count_table& counts) {
+  for (std::size_t k = 0; k + 1 < letter_count;) {
+    if (counts[k] < counts[k + 1]) {
+      std::swap(counts[k], counts[k + 1]);
+      std::swap(letters[k], letters[k + 1]);
+      k = 0;
+    } else {
+      ++k;
+    }
+  }
+}
+
+namespace {
+
+// "%-7lu": the count, padded with blanks to at least 7 characters.
+void append_count(std::string& text, std::uint64_t count) {
+  char digits[24];
+  auto printed = std::to_chars(std::begin(digits), std::end(digits), count);
+  std::size_t size = static_cast<std::size_t>(printed.ptr - digits);
+  text.append(digits, size);
+  if (size < 7) text.append(7 - size, ' ');
+}
+
+}  // namespace
+
+std::string chart_row(char left_letter, std::uint64_t left_count, char right_letter, std::uint64_t right_count) {
+  std::string row;
+  row += left_letter;
+  row += " = ";
+  append_count(row, left_count);
+  row.append(22, ' ');
+  row += right_letter;
+  row += " = ";
+  append_count(row, right_count);
+  row += '\n';
+  return row;
+}
+
+std::string chart(std::string_view file_name, const letter_table& letters, const count_table& counts) {
+  std::string text = "Letter Frequency Chart for ";
+  text.append(file_name).append(":\n");
+  for (std::size_t r = 0; r < 13; ++r) text += chart_row(letters[r], counts[r], letters[r + 13], counts[r + 13]);
+  text += "\r\nProcessing complete.\n";
+  return text;
+}
+
+std::string usage_screen(std::string_view program_path) {
+  static constexpr std::string_view lines[8] = {
+      "Displays the letter frequency of any text file.",
+      "",
+      "Usage:",
+      "   ABCTALLY[.EXE] filename",
+      "",
+      "",
+      "Counts A to Z, either case, and ranks them by count.",
+      "Built for Linux: the README tells what it changed.",
+  };
+  std::string text = "ABCTALLY.EXE (";
+  text.append(program_path).append(")\n");
+  for (std::string_view line : lines) text.append(line).append(55 - line.size(), ' ').append("\n");
+  return text;
+}
+
+}  // namespace tally

@@ -1,0 +1,74 @@
+// abctally's work: counting the letters A to Z (case folded) in a text,
+// ranking them, and the chart and progress indicator that show them.
+#pragma once
+
+#include <array>
+#include <cstddef>
+#include <cstdint>
+#include <span>
+#include <string>
+#include <string_view>
+
+namespace tally {
+
+inline constexpr std::size_t letter_count = 26;
+// The text is read in chunks of this many characters (after text mode has
+// dropped carriage returns); the indicator takes one step per chunk.
+inline constexpr std::uint64_t chunk = 1000;
+
+using letter_table = std::array<char, letter_count>;
+using count_table = std::array<std::uint64_t, letter_count>;
+
+// Counts the letters of a text pushed in blocks, whatever their size.
+class letter_tally {
+ public:
+  void add(std::span<const char> text);
+
+  // counts[i] for the letter 'A' + i.
+  count_table counts() const;
+  std::uint64_t characters() const { return characters_; }
+
+ private:
+  void fold();
+
+  // Four tables of 32-bit counts per byte value, so that neighbouring bytes
+  // seldom wait on the same counter; folded into the totals before they can
+  // overflow.
+  std::array<std::array<std::uint32_t, 256>, 4> by_byte_{};
+  std::uint64_t unfolded_ = 0;
+  count_table totals_{};
+  std::uint64_t characters_ = 0;
+};
+
+// How many chunks a text of n characters takes: n / 1000 + 1, the last one
+// short (empty when n is a multiple of 1000).
+constexpr std::uint64_t passes_for(std::uint64_t characters) { return characters / chunk + 1; }
+
+// The indicator's character after the given pass (1 for the first): it turns
+// "|", "/", "-", "\" and round again.
+constexpr char spin_char(std::uint64_t pass) { return "|/-\\"[(pass + 3) % 4]; }
+
+// A to Z.
+constexpr letter_table alphabet() {
+  letter_table letters{};
+  for (std::size_t i = 0; i < letter_count; ++i) letters[i] = static_cast<char>('A' + i);
+  return letters;
+}
+
+// Orders letters and counts by descending count, moving each letter with its
+// count: an exchange sort that starts again from the top after every
+// exchange, so that equal counts keep their alphabetical order.
+void rank_letters(letter_table& letters, count_table& counts);
+
+// "%c = %-7lu                      %c = %-7lu\n": two ranked letters.
+std::string chart_row(char left_letter, std::uint64_t left_count, char right_letter, std::uint64_t right_count);
+
+// The heading, the 13 rows (ranks 1 to 13 on the left, 14 to 26 on the
+// right) and the closing line.
+std::string chart(std::string_view file_name, const letter_table& letters, const count_table& counts);
+
+// The usage screen: the title with the program's path, then eight lines of
+// 55 characters.
+std::string usage_screen(std::string_view program_path);
+
+}  // namespace tally
