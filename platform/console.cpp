@@ -6,7 +6,7 @@
 #include <cstring>
 #include <fcntl.h>
 #include <sys/ioctl.h>
-#include <sys/stat.h>
+#include <termios.h>
 #include <unistd.h>
 
 namespace platform {
@@ -69,10 +69,12 @@ void console::move_cursor(int column, int row) {
   wrap_pending_ = false;
 }
 
+// /dev/tty is a device of its own that stands for the controlling terminal,
+// so devices cannot be compared; a terminal whose session is ours is it.
 bool console::shows(int fd) const {
-  struct stat screen, other;
-  return active() && ::isatty(fd) == 1 && ::fstat(fd_, &screen) == 0 && ::fstat(fd, &other) == 0 &&
-         screen.st_rdev == other.st_rdev;
+  if (!active() || ::isatty(fd) != 1) return false;
+  pid_t session = ::tcgetsid(fd);
+  return session != -1 && session == ::getsid(0);
 }
 
 void console::shown(std::string_view text) {

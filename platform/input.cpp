@@ -28,6 +28,11 @@ ssize_t read_block(int fd, std::span<char> block) {
 
 }  // namespace
 
+bool input_ready(int fd) {
+  pollfd probe{fd, POLLIN, 0};
+  return ::poll(&probe, 1, 0) != 0;
+}
+
 std::size_t drop_carriage_returns(std::span<char> text) {
   char* const begin = text.data();
   char* const end = begin + text.size();

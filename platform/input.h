@@ -54,6 +54,10 @@ class text_input {
   bool saw_end_of_text_ = false;
 };
 
+// True when a read of fd would not wait (data, end of file or an error are
+// there to be read).
+bool input_ready(int fd);
+
 // Removes every carriage return from text in place; returns the new size.
 std::size_t drop_carriage_returns(std::span<char> text);
 

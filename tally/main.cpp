@@ -49,16 +49,20 @@ class spinner {
 
   // `passes` chunks have been read and counted.
   void advance_to(std::uint64_t passes) {
+    reached_ = passes;
     if (passes == shown_) return;
     if (on_screen_) {
-      auto now = std::chrono::steady_clock::now();
-      if (shown_ > 0 && now - last_drawn_ < redraw_interval) return;
-      last_drawn_ = now;
-      draw(passes);
+      if (shown_ == 0 || std::chrono::steady_clock::now() - last_drawn_ >= redraw_interval) draw(passes);
     } else {
       for (std::uint64_t pass = shown_ + 1; pass <= passes; ++pass) err_.put(tally::spin_char(pass));
       shown_ = passes;
     }
+  }
+
+  // Before the reading waits for slow input: the step the screen has not
+  // yet shown, so that a stalled pipe shows where the reading stands.
+  void catch_up() {
+    if (on_screen_ && reached_ != shown_) draw(reached_);
   }
 
   // The last pass: its state is drawn whatever the time.
@@ -77,13 +81,15 @@ class spinner {
     err_.put(tally::spin_char(passes));
     err_.flush();
     shown_ = passes;
+    last_drawn_ = std::chrono::steady_clock::now();
   }
 
   platform::console& screen_;
   platform::text_output& err_;
   int spin_col_, spin_row_;
   bool on_screen_;
-  std::uint64_t shown_ = 0;
+  std::uint64_t shown_ = 0;    // the step on the screen (or written)
+  std::uint64_t reached_ = 0;  // the step the reading has reached
   std::chrono::steady_clock::time_point last_drawn_{};
 };
 
@@ -134,6 +140,7 @@ int main(int argc, char** argv) {
   platform::text_input in(fd);
   tally::letter_tally counted;
   for (;;) {
+    if (!platform::input_ready(fd)) spin.catch_up();
     platform::read_result block = in.next();
     if (block.status == platform::read_status::data) {
       counted.add(block.bytes);

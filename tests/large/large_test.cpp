@@ -43,3 +43,51 @@ TEST(large, wordsift_scans_past_4_gib) {
 }
 
 }  // namespace
+
+namespace {
+
+// A shell command line's output (its standard output, trailing line end removed).
+std::string shell(const std::string& command) {
+  auto r = run({"/bin/bash", "-c", command});
+  EXPECT_EQ(r.exit_code, 0) << command << "\n" << r.err;
+  if (!r.out.empty() && r.out.back() == '\n') r.out.pop_back();
+  return r.out;
+}
+
+long peak_from(const std::string& time_report) {
+  std::string text = shell("tail -n 1 '" + time_report + "'");
+  return std::stol(text);
+}
+
+TEST(large, abctally_counts_past_2_to_the_32) {
+  temp_dir dir;
+  constexpr unsigned long long a_count = 5ull << 30;  // more than 2^32 of one letter
+  // The file is standard input, a pipe fed by the shell.
+  std::string log = dir.path() + "/time.txt";
+  std::string out = shell("head -c " + std::to_string(a_count) + " /dev/zero | tr '\\0' a | /usr/bin/time -f %M -o '" +
+                          log + "' " + ABCTALLY + " /dev/stdin 2> '" + dir.path() + "/spins' | cat -v");
+  std::string rows;
+  const std::string left = "ABCDEFGHIJKLM", right = "NOPQRSTUVWXYZ";
+  for (int r = 0; r < 13; ++r) {
+    std::string count = r == 0 ? std::to_string(a_count) : "0      ";
+    rows += std::string(1, left[r]) + " = " + count + std::string(22, ' ') + right[r] + " = 0      ^M\n";
+  }
+  EXPECT_EQ(out, "Reading file, please wait....^M\nSorting letter frequency data, please wait....^M\n"
+                 "Letter Frequency Chart for /dev/stdin:^M\n" + rows + "^M^M\nProcessing complete.^M");
+  // One indicator step per chunk of 1000, and one for the last, short chunk.
+  EXPECT_EQ(shell("wc -c < '" + dir.path() + "/spins'"), std::to_string(a_count / 1000 + 1));
+  EXPECT_LT(peak_from(log), memory_bound_kib);
+}
+
+TEST(large, rustik_streams_past_4_gib) {
+  temp_dir dir;
+  const std::string lines = std::to_string((5ull << 30) / 23);  // 23 bytes a line: over 4 GiB
+  std::string log = dir.path() + "/time.txt";
+  std::string compared = shell("cmp <(yes 'it is nothing, walking' | head -n " + lines + " | /usr/bin/time -f %M -o '" +
+                               log + "' " + RUSTIK + ") <(yes $'hit is nary a thang, moseyin\\'\\r' | head -n " + lines +
+                               ") && echo identical");
+  EXPECT_EQ(compared, "identical");
+  EXPECT_LT(peak_from(log), memory_bound_kib);
+}
+
+}  // namespace

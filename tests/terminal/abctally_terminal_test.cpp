@@ -1,0 +1,150 @@
+// abctally on a real 80x25 terminal (tmux): where each line stands on the
+// screen, and where the indicator turns.
+#include <gtest/gtest.h>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include "run.h"
+#include "tmux.h"
+
+namespace {
+
+using testing_support::temp_dir;
+using testing_support::tmux_pane;
+
+std::string rows_of(const std::vector<std::string>& screen, std::size_t from, std::size_t to) {
+  std::string text;
+  for (std::size_t r = from; r <= to && r <= screen.size(); ++r) text += std::to_string(r) + "|" + screen[r - 1] + "\n";
+  return text;
+}
+
+// The 13 chart rows of a text holding only b and d, five times each, as the
+// screen shows them (trailing blanks are not shown).
+std::vector<std::string> b_and_d_rows() {
+  const std::string left = "BDACEFGHIJKLM", right = "NOPQRSTUVWXYZ";
+  std::vector<std::string> rows;
+  for (std::size_t r = 0; r < 13; ++r) {
+    std::string row = std::string(1, left[r]) + " = " + (r < 2 ? "5      " : "0      ") + std::string(22, ' ') +
+                      right[r] + " = 0";
+    rows.push_back(row);
+  }
+  return rows;
+}
+
+TEST(abctally_terminal, chart_screen) {
+  temp_dir dir;
+  dir.write("notes.txt", "bbbbb ddddd\n");
+  tmux_pane pane(std::string(ABCTALLY) + " notes.txt", dir.path());
+  ASSERT_TRUE(pane.wait_for_exit()) << pane.dump();
+  EXPECT_EQ(pane.exit_status(), 0);
+  auto screen = pane.screen();
+  ASSERT_EQ(screen.size(), 25u);
+  EXPECT_EQ(screen[0], "Letter Frequency Chart for notes.txt:") << pane.dump();
+  auto rows = b_and_d_rows();
+  for (std::size_t r = 0; r < 13; ++r) EXPECT_EQ(screen[1 + r], rows[r]) << pane.dump();
+  EXPECT_EQ(screen[14], "") << pane.dump();
+  EXPECT_EQ(screen[15], "Processing complete.") << pane.dump();
+  for (std::size_t r = 16; r < 25; ++r) EXPECT_EQ(screen[r], "") << pane.dump();
+  EXPECT_EQ(pane.cursor(), std::make_pair(1, 17)) << pane.dump();
+}
+
+TEST(abctally_terminal, long_name_wraps_the_heading) {
+  temp_dir dir;
+  std::string name = std::string(60, 'n') + ".txt";
+  dir.write(name, "bbbbb ddddd\n");
+  tmux_pane pane(std::string(ABCTALLY) + " " + name, dir.path());
+  ASSERT_TRUE(pane.wait_for_exit()) << pane.dump();
+  auto screen = pane.screen();
+  std::string heading = "Letter Frequency Chart for " + name + ":";
+  EXPECT_EQ(screen[0], heading.substr(0, 80)) << pane.dump();
+  EXPECT_EQ(screen[1], heading.substr(80)) << pane.dump();
+  auto rows = b_and_d_rows();
+  for (std::size_t r = 0; r < 13; ++r) EXPECT_EQ(screen[2 + r], rows[r]) << pane.dump();
+  EXPECT_EQ(screen[16], "Processing complete.") << pane.dump();
+  EXPECT_EQ(pane.cursor(), std::make_pair(1, 18)) << pane.dump();
+}
+
+TEST(abctally_terminal, usage_screen_on_a_blank_screen) {
+  tmux_pane pane("clear; echo left over; " + std::string(ABCTALLY));
+  ASSERT_TRUE(pane.wait_for_exit()) << pane.dump();
+  EXPECT_EQ(pane.exit_status(), 1);
+  auto screen = pane.screen();
+  EXPECT_TRUE(screen[0].starts_with("ABCTALLY.EXE (/")) << pane.dump();
+  EXPECT_EQ(screen[1], "Displays the letter frequency of any text file.") << pane.dump();
+  EXPECT_EQ(screen[2], "");
+  EXPECT_EQ(screen[3], "Usage:");
+  EXPECT_EQ(screen[4], "   ABCTALLY[.EXE] filename");
+  for (std::size_t r = 9; r < 25; ++r) EXPECT_EQ(screen[r], "") << pane.dump();
+  EXPECT_EQ(pane.cursor(), std::make_pair(1, 10)) << pane.dump();
+}
+
+TEST(abctally_terminal, open_failure_at_the_top_left) {
+  tmux_pane pane("echo left over; " + std::string(ABCTALLY) + " /no/such/file");
+  ASSERT_TRUE(pane.wait_for_exit()) << pane.dump();
+  EXPECT_EQ(pane.exit_status(), 1);
+  auto screen = pane.screen();
+  EXPECT_EQ(screen[0], "Cannot open input file /no/such/file") << pane.dump();
+  for (std::size_t r = 1; r < 25; ++r) EXPECT_EQ(screen[r], "") << pane.dump();
+  EXPECT_EQ(pane.cursor(), std::make_pair(1, 2));
+}
+
+// Reads from a FIFO the test holds open, so that the screen can be looked
+// at in the middle of the reading.
+class reading_from_a_fifo : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    fifo_ = dir_.path() + "/feed";
+    ASSERT_EQ(::mkfifo(fifo_.c_str(), 0600), 0);
+  }
+  void start(const std::string& command) { pane_ = std::make_unique<tmux_pane>(command, dir_.path()); }
+  void feed(const std::string& text) {
+    if (writer_ < 0) writer_ = ::open(fifo_.c_str(), O_WRONLY);  // waits for the program to open it
+    ASSERT_EQ(::write(writer_, text.data(), text.size()), static_cast<ssize_t>(text.size()));
+  }
+  void end_of_file() {
+    ::close(writer_);
+    writer_ = -1;
+  }
+  void TearDown() override {
+    if (writer_ >= 0) ::close(writer_);
+  }
+
+  temp_dir dir_;
+  std::string fifo_;
+  int writer_ = -1;
+  std::unique_ptr<tmux_pane> pane_;
+};
+
+TEST_F(reading_from_a_fifo, indicator_behind_the_progress_message) {
+  start(std::string(ABCTALLY) + " feed");
+  feed(std::string(5000, 'a'));  // five chunks: the indicator has turned once round, to "|"
+  tmux_pane& pane = *pane_;
+  ASSERT_TRUE(pane.wait_until([&] { return pane.screen()[0] == "Reading file, please wait....|"; })) << pane.dump();
+  EXPECT_EQ(pane.cursor(), std::make_pair(31, 1));
+  EXPECT_EQ(rows_of(pane.screen(), 2, 25), rows_of(std::vector<std::string>(25, ""), 2, 25));
+  EXPECT_FALSE(pane.exited());
+  feed(std::string(1000, 'b'));  // the sixth: "/"
+  ASSERT_TRUE(pane.wait_until([&] { return pane.screen()[0] == "Reading file, please wait..../"; })) << pane.dump();
+  end_of_file();
+  ASSERT_TRUE(pane.wait_for_exit()) << pane.dump();
+  EXPECT_EQ(pane.exit_status(), 0);
+  EXPECT_EQ(pane.screen()[1], "A = 5000                         N = 0") << pane.dump();
+  EXPECT_EQ(pane.screen()[2], "B = 1000                         O = 0") << pane.dump();
+}
+
+TEST_F(reading_from_a_fifo, indicator_in_the_corner_when_output_is_redirected) {
+  start(std::string(ABCTALLY) + " feed > chart.txt");
+  feed(std::string(2000, 'a'));  // two chunks: "/"
+  tmux_pane& pane = *pane_;
+  ASSERT_TRUE(pane.wait_until([&] { return pane.screen()[0] == "/"; })) << pane.dump();
+  EXPECT_EQ(pane.cursor(), std::make_pair(2, 1));
+  end_of_file();
+  ASSERT_TRUE(pane.wait_for_exit()) << pane.dump();
+  EXPECT_EQ(pane.exit_status(), 0);
+  // The chart went to the file; the screen was cleared for it all the same.
+  for (const std::string& row : pane.screen()) EXPECT_EQ(row, "") << pane.dump();
+}
+
+}  // namespace
