@@ -4,7 +4,8 @@ BUILD     ?= build
 JOBS      ?= $(shell nproc 2>/dev/null || echo 2)
 CMAKE_ARGS ?=
 
-.PHONY: all test test-large bench clean deps-build deps-test
+.PHONY: all test test-large fuzz bench clean deps-build deps-test
+FUZZ_SECONDS ?= 60
 
 all: deps-build $(BUILD)/CMakeCache.txt
 	cmake --build $(BUILD) --parallel $(JOBS)
@@ -18,6 +19,14 @@ test: deps-test all
 # Inputs larger than 4 GiB through pipes; minutes, not seconds.
 test-large: deps-test all
 	ctest --test-dir $(BUILD) --output-on-failure --no-tests=error -L large
+
+# Each fuzz target for FUZZ_SECONDS (clang, libFuzzer, ASan, UBSan); fails on any finding.
+fuzz:
+	@tools/install-deps build fuzz
+	cmake -S . -B build-fuzz -DCMAKE_CXX_COMPILER=clang++ -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+	  -DDOSTEXT_FUZZ=ON -DDOSTEXT_TESTS=OFF
+	cmake --build build-fuzz --target fuzz_targets --parallel $(JOBS)
+	tests/fuzz/run.sh build-fuzz $(FUZZ_SECONDS)
 
 bench: all
 	bench/run.sh

@@ -70,15 +70,20 @@ bool word_scanner::qualifies(std::size_t length) const {
   return length >= wordlen_ && length <= longest_word && (!exact_ || length == wordlen_);
 }
 
+namespace {
+
+// memcpy of an empty view may be handed a null pointer, which it must not be.
+char* put(char* out, std::string_view text) {
+  if (!text.empty()) std::memcpy(out, text.data(), text.size());
+  return out + text.size();
+}
+
+}  // namespace
+
 // Writes one reported word, made of what was held and what follows in the block.
 char* word_scanner::report(char* out, std::string_view held, std::string_view rest) {
-  if (++words_found_ == 1 && !quiet_) {
-    std::memcpy(out, words_found_heading.data(), words_found_heading.size());
-    out += words_found_heading.size();
-  }
-  std::memcpy(out, held.data(), held.size());
-  std::memcpy(out + held.size(), rest.data(), rest.size());
-  out += held.size() + rest.size();
+  if (++words_found_ == 1 && !quiet_) out = put(out, words_found_heading);
+  out = put(put(out, held), rest);
   *out++ = '\n';
   return out;
 }

@@ -1,0 +1,40 @@
+// abctally's reading and counting on arbitrary bytes: the text read in text
+// mode, in blocks of a size the input chooses, is tallied to exactly the
+// letters (case folded) before the first Ctrl-Z, and characters() counts
+// the bytes before it that are not carriage returns.
+#include <array>
+#include <cstdint>
+#include <cstdlib>
+#include <string_view>
+#include <sys/mman.h>
+#include <unistd.h>
+
+#include "input.h"
+#include "split.h"
+#include "tally.h"
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* bytes, std::size_t size) {
+  std::string_view data(reinterpret_cast<const char*>(bytes), size);
+  std::size_t block = 1 + fuzzing::take_seed(data, 2) % 4096;
+
+  tally::count_table expected{};
+  std::uint64_t characters = 0;
+  for (char c : data) {
+    if (c == 0x1A) break;
+    if (c == '\r') continue;
+    ++characters;
+    if (c >= 'a' && c <= 'z') ++expected[static_cast<std::size_t>(c - 'a')];
+    if (c >= 'A' && c <= 'Z') ++expected[static_cast<std::size_t>(c - 'A')];
+  }
+
+  int fd = ::memfd_create("tally-fuzz", MFD_CLOEXEC);
+  if (fd < 0) return 0;
+  if (::write(fd, data.data(), data.size()) != static_cast<ssize_t>(data.size())) std::abort();
+  ::lseek(fd, 0, SEEK_SET);
+  platform::text_input in(fd, block);
+  tally::letter_tally counted;
+  for (platform::read_result r; (r = in.next()).status == platform::read_status::data;) counted.add(r.bytes);
+  ::close(fd);
+  if (counted.counts() != expected || counted.characters() != characters) std::abort();
+  return 0;
+}

@@ -1,0 +1,80 @@
+// The wordsift scanner on arbitrary bytes and settings: split-independent,
+// in agreement with the rules applied byte by byte, and every line it
+// reports is a word that may be reported.
+#include <cstdint>
+#include <cstdlib>
+#include <string>
+
+#include "scanner.h"
+#include "split.h"
+
+namespace {
+
+std::string scan(const scanner::scan_settings& settings, std::string_view input, const std::vector<std::size_t>& sizes) {
+  scanner::word_scanner scanner(settings);
+  std::string out;
+  for (std::size_t size : sizes) {
+    out += scanner.push(input.substr(0, size));
+    input.remove_prefix(size);
+  }
+  out += scanner.finish();
+  return out;
+}
+
+bool is_letter(char c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z'); }
+
+std::string reference(const scanner::scan_settings& s, std::string_view input) {
+  std::string out, word;
+  std::size_t length = 0;
+  auto wordlen = static_cast<std::uint16_t>(s.wordlen);
+  auto word_end = [&] {
+    if (length >= wordlen && length <= 254 && (!s.exact || length == wordlen)) out += word + "\n";
+    word.clear();
+    length = 0;
+  };
+  for (char c : input) {
+    if (is_letter(c) || (c == ' ' && !s.nospaces && length > 0)) {
+      if (length < 255) word += c;
+      ++length;
+    } else {
+      word_end();
+    }
+  }
+  word_end();
+  return out;
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* bytes, std::size_t size) {
+  std::string_view data(reinterpret_cast<const char*>(bytes), size);
+  scanner::scan_settings settings;
+  // Word lengths cluster where words are: mostly small, sometimes anything.
+  auto raw_length = static_cast<std::uint16_t>(fuzzing::take_seed(data, 2));
+  settings.wordlen = static_cast<std::int16_t>(raw_length & 0x8000 ? raw_length : raw_length % 300);
+  if (settings.wordlen == 0) settings.wordlen = 5;
+  auto flags = fuzzing::take_seed(data, 1);
+  settings.quiet = true;
+  settings.exact = flags & 1;
+  settings.nospaces = flags & 2;
+  std::uint64_t seed = fuzzing::take_seed(data, 2);
+
+  std::string whole = scan(settings, data, {data.size()});
+  if (whole != scan(settings, data, fuzzing::block_sizes(seed, data.size()))) std::abort();
+  if (whole != reference(settings, data)) std::abort();
+
+  auto wordlen = static_cast<std::uint16_t>(settings.wordlen);
+  for (std::size_t from = 0, lf; (lf = whole.find('\n', from)) != std::string::npos; from = lf + 1) {
+    std::string_view line(whole.data() + from, lf - from);
+    if (line.empty() || line.front() == ' ') std::abort();
+    for (char c : line)
+      if (!is_letter(c) && !(c == ' ' && !settings.nospaces)) std::abort();
+    if (line.size() < wordlen || line.size() > 254 || (settings.exact && line.size() != wordlen)) std::abort();
+  }
+
+  // Not quiet: the heading comes once, before the first word.
+  settings.quiet = false;
+  std::string loud = scan(settings, data, fuzzing::block_sizes(seed + 1, data.size()));
+  if (loud != (whole.empty() ? "" : "\nWords found:\n" + whole)) std::abort();
+  return 0;
+}
