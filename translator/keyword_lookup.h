@@ -56,8 +56,9 @@ struct candidate {
 };
 
 // An empty slot points at a sentinel behind the last keyword that no word
-// equals (bytes of 0xFF where every word has zeros), so the lookup needs no
-// branch.
+// equals, so the lookup needs no branch: a zero byte followed by a non-zero
+// one, where a word (no zero byte in it, zero padding behind it) has its
+// zeros only at the end.
 inline constexpr std::uint8_t no_keyword = keyword_count;
 
 struct hash_index {
@@ -87,7 +88,7 @@ constexpr std::uint64_t hashed_bytes(std::string_view keyword) {
 constexpr hash_index build_index() {
   hash_index index;
   for (std::size_t i = 0; i < keyword_count; ++i) index.candidates[i] = candidate_for(keyword_entries[i].keyword);
-  index.candidates[no_keyword] = {~std::uint64_t{0}, ~std::uint64_t{0}, 0, 0};
+  index.candidates[no_keyword] = {0, 1, 0, 0};
   std::uint64_t multiplier = 0x9E3779B97F4A7C15;
   for (int attempt = 0; attempt < 100000; ++attempt, multiplier += 0x2545F4914F6CDD1E) {
     index.slots.fill(no_keyword);

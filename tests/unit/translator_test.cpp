@@ -71,6 +71,7 @@ TEST_F(translator_table, lookup_cases) {
       {"electricity", 32}, {"ELECTRICITY", 32}, {"electricityx", {}}, {"electricit", {}},
       {"informatio", {}}, {"information", 103}, {"it\xE9", {}},  {"\xC9" "at", {}},  {"it\0"s, {}},
       {"\0it"s, {}},      {"it\t", {}},      {"reply", {}},     {"replied", 119},   {"thing", 35},
+      {std::string(16, '\xFF'), {}}, {std::string(40, '\xFF'), {}},  // found by fuzzing: once matched the sentinel
   };
   for (const lookup_case& c : cases) EXPECT_EQ(translator::find_keyword(c.word), c.index) << visible(c.word);
 }
@@ -103,6 +104,13 @@ TEST_F(translator_table, lookup_agrees_with_a_scan_of_the_table) {
     for (char& c : w) c = alphabet[random() % alphabet.size()];
     words.push_back(w);
   }
+  for (int i = 0; i < 20000; ++i) {  // any non-zero bytes, long ones too
+    std::string w(1 + random() % 40, ' ');
+    for (char& c : w) c = static_cast<char>(1 + random() % 255);
+    words.push_back(w);
+  }
+  for (int value = 1; value < 256; ++value)
+    for (std::size_t n : {8, 15, 16, 17, 24}) words.emplace_back(n, static_cast<char>(value));
   for (const std::string& w : words) {
     ASSERT_EQ(translator::find_keyword(w), linear_find(w)) << visible(w);
     std::string padded = w + std::string(16, '\x61');
@@ -176,6 +184,10 @@ const filter_case filter_cases[] = {
     {"long_word_starting_like_a_keyword", "television" + long_word + " television",
      "television" + long_word + " that movin' pitcher contraption"},
     {"long_word_with_nuls", "\0"s + long_word + "\0in\0g"s, long_word + "in'"},
+    // Found by fuzzing: a word of 16 or more 0xFF bytes once vanished.
+    {"high_byte_run", "It " + std::string(17, '\xFF') + "isn't it", "hit " + std::string(17, '\xFF') + "isn't hit"},
+    {"high_byte_run_of_16", std::string(16, '\xFF') + " " + std::string(32, '\xFF'),
+     std::string(16, '\xFF') + " " + std::string(32, '\xFF')},
 };
 
 TEST(translation_filter, cases) {
