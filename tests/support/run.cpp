@@ -76,6 +76,7 @@ run_result run(const std::vector<std::string>& argv, const run_options& options)
       ::dup2(out_pipe[1], STDOUT_FILENO);
     }
     ::dup2(err_pipe[1], STDERR_FILENO);
+    if (options.user >= 0 && (::setgid(options.user) != 0 || ::setuid(options.user) != 0)) child_fail("setuid");
     if (options.close_stdout) ::close(STDOUT_FILENO);
     if (options.close_stderr) ::close(STDERR_FILENO);
     ::execve(args[0], args.data(), envp.data());

@@ -22,6 +22,7 @@ struct run_options {
   // Without a controlling terminal (a new session), so that a developer's
   // terminal is never touched by the programs under test.
   bool new_session = true;
+  int user = -1;  // run as this uid (and gid), when we are root
 };
 
 struct run_result {

@@ -1,0 +1,195 @@
+// The three programs on what a user may point them at besides ordinary
+// files: devices, FIFOs, unreadable files, odd names and arguments, failing
+// output. None may crash or hang; every failure is one line and an exit code.
+#include <gtest/gtest.h>
+
+#include <csignal>
+#include <fcntl.h>
+#include <filesystem>
+#include <sys/stat.h>
+#include <thread>
+#include <unistd.h>
+
+#include "run.h"
+
+namespace {
+
+using namespace std::string_literals;
+using testing_support::crlf;
+using testing_support::run;
+using testing_support::run_options;
+using testing_support::run_result;
+using testing_support::temp_dir;
+using testing_support::visible;
+
+std::string wordsift_report(const std::string& file, const std::string& words, const std::string& summary) {
+  return crlf("Opening file " + file + "...\nExamining file for words of at least 5 chars.\nBeginning search...\n" +
+              (words.empty() ? "" : "\nWords found:\n" + words) + "\nClosing file\n" + summary + "\n");
+}
+
+TEST(hostile, dev_null_is_an_empty_file) {
+  run_options null_input;
+  null_input.stdin_path = "/dev/null";
+  auto r = run({RUSTIK}, null_input);
+  EXPECT_EQ(r.out, "");
+  EXPECT_EQ(r.exit_code, 1);
+
+  r = run({WORDSIFT, "/dev/null"});
+  EXPECT_EQ(r.out, wordsift_report("/dev/null", "", "0 words found,  0 characters parsed."));
+  EXPECT_EQ(r.exit_code, 1);
+
+  r = run({ABCTALLY, "/dev/null"});
+  EXPECT_NE(r.out.find(crlf("Letter Frequency Chart for /dev/null:\nA = 0      ")), std::string::npos) << visible(r.out);
+  EXPECT_EQ(r.err, "|");
+  EXPECT_EQ(r.exit_code, 0);
+}
+
+TEST(hostile, directories_cannot_be_opened) {
+  run_options directory_input;
+  directory_input.stdin_path = "/tmp";
+  auto r = run({RUSTIK}, directory_input);
+  EXPECT_EQ(r.err, "rustik: read error on standard input: Is a directory\r\n");
+  EXPECT_EQ(r.exit_code, 3);
+  r = run({WORDSIFT, "/tmp", "/q"});
+  EXPECT_EQ(r.out, "Cannot open input file /tmp\r\n");
+  EXPECT_EQ(r.exit_code, 3);
+  r = run({ABCTALLY, "/tmp"});
+  EXPECT_EQ(r.err, "Cannot open input file /tmp\r\n");
+  EXPECT_EQ(r.exit_code, 1);
+}
+
+TEST(hostile, unreadable_file) {
+  temp_dir dir;
+  std::string file = dir.write("secret", "hidden words here");
+  ::chmod(file.c_str(), 0);
+  ::chmod(dir.path().c_str(), 0755);
+  run_options options;
+  if (::geteuid() == 0) {
+    options.user = 65534;  // nobody: root reads any file
+    if (::access(WORDSIFT, X_OK) != 0 || ::system(("setpriv --reuid=65534 --regid=65534 --clear-groups test -x " +
+                                                   std::string(WORDSIFT))
+                                                      .c_str()) != 0)
+      GTEST_SKIP() << "the built programs are not executable by an unprivileged user here";
+  }
+  auto r = run({WORDSIFT, file}, options);
+  EXPECT_EQ(r.out, "Cannot open input file " + file + "\r\n");
+  EXPECT_EQ(r.exit_code, 3);
+  r = run({ABCTALLY, file}, options);
+  EXPECT_EQ(r.err, "Cannot open input file " + file + "\r\n");
+  EXPECT_EQ(r.exit_code, 1);
+}
+
+TEST(hostile, fifos_are_read_to_their_end) {
+  for (bool wordsift : {true, false}) {
+    temp_dir dir;
+    std::string fifo = dir.path() + "/feed";
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+    std::thread writer([&] {
+      int fd = ::open(fifo.c_str(), O_WRONLY);
+      std::string text;
+      for (int i = 0; i < 5000; ++i) text += "fifo words ";
+      ASSERT_EQ(::write(fd, text.data(), text.size()), static_cast<ssize_t>(text.size()));
+      ::close(fd);
+    });
+    auto r = wordsift ? run({WORDSIFT, fifo, "/q", "/s", "4"}) : run({ABCTALLY, fifo});
+    writer.join();
+    if (wordsift) {
+      EXPECT_EQ(r.out.size(), 5000u * 13) << "fifo and words, each on a line";
+      EXPECT_EQ(r.exit_code, 1);
+    } else {
+      EXPECT_NE(r.out.find("\r\nO = 10000  "), std::string::npos) << visible(r.out);
+      EXPECT_EQ(r.err.size(), 55000u / 1000 + 1);
+      EXPECT_EQ(r.exit_code, 0);
+    }
+  }
+}
+
+TEST(hostile, odd_file_names) {
+  temp_dir dir;
+  std::string deep = dir.path();
+  for (int i = 0; i < 5; ++i) deep += "/" + std::string(60, 'd');
+  std::filesystem::create_directories(deep);
+  const std::vector<std::string> names = {"with spaces in it.txt", "-starts-with-a-dash", "--", "?", "*",
+                                          deep.substr(dir.path().size() + 1) + "/long path.txt", "\xC3\xA9t\xC3\xA9\xFF"};
+  for (const std::string& name : names) {
+    dir.write(name, "Hello there");
+    run_options here;
+    here.cwd = dir.path();
+    auto r = run({WORDSIFT, name, "/q"}, here);
+    EXPECT_EQ(r.out, "Hello there\r\n") << visible(name);
+    EXPECT_EQ(r.exit_code, 1) << visible(name);
+    r = run({ABCTALLY, name}, here);
+    EXPECT_NE(r.out.find("\r\nLetter Frequency Chart for " + name + ":\r\nE = 3      "), std::string::npos)
+        << visible(name) << visible(r.out);
+    EXPECT_EQ(r.exit_code, 0) << visible(name);
+  }
+}
+
+TEST(hostile, unusual_arguments) {
+  auto r = run({WORDSIFT, ""});
+  EXPECT_EQ(r.out, "Cannot open input file \r\n");
+  EXPECT_EQ(r.exit_code, 3);
+  r = run({WORDSIFT, "\xFF\xFE"});
+  EXPECT_EQ(r.out, "Cannot open input file \xFF\xFE\r\n");
+  r = run({ABCTALLY, ""});
+  EXPECT_TRUE(r.err.starts_with("ABCTALLY.EXE (")) << visible(r.err);
+  EXPECT_EQ(r.exit_code, 1);
+
+  std::vector<std::string> many = {RUSTIK};
+  for (int i = 0; i < 20000; ++i) many.push_back(i % 2 ? "" : "\xE9-w /w");
+  run_options input;
+  input.input = "it\n";
+  r = run(many, input);
+  EXPECT_EQ(r.out, "hit\r\n");
+  EXPECT_EQ(r.exit_code, 1);
+  many.push_back("/W");
+  r = run(many, input);
+  EXPECT_EQ(r.exit_code, 2);
+  EXPECT_TRUE(r.out.starts_with("Word Dump for ")) << visible(r.out.substr(0, 80));
+
+  temp_dir dir;
+  std::vector<std::string> args = {WORDSIFT, dir.write("f", "abc abc"), "/q", "3", "/e", "/s"};
+  for (int i = 0; i < 20000; ++i) args.push_back("/?");  // from the sixth on: ignored
+  r = run(args);
+  EXPECT_EQ(r.out, "abc\r\nabc\r\n");
+  EXPECT_EQ(r.exit_code, 1);
+}
+
+TEST(hostile, standard_error_closed) {
+  temp_dir dir;
+  std::string file = dir.write("f", "some words, and more words");
+  run_options closed;
+  closed.close_stderr = true;
+  closed.input = "it\n";
+  auto r = run({RUSTIK}, closed);
+  EXPECT_EQ(r.out, "hit\r\n");
+  EXPECT_EQ(r.exit_code, 1);
+  r = run({WORDSIFT, file, "/q", "/s"}, closed);
+  EXPECT_EQ(r.out, "words\r\nwords\r\n");
+  EXPECT_EQ(r.exit_code, 1);
+  r = run({ABCTALLY, file}, closed);
+  EXPECT_NE(r.out.find("\r\nO = 4      "), std::string::npos) << visible(r.out);
+  EXPECT_EQ(r.exit_code, 0);
+  // A failure with nowhere to report it still ends with its exit code.
+  closed.stdout_path = "/dev/full";
+  EXPECT_EQ(run({RUSTIK}, closed).exit_code, 3);
+  EXPECT_EQ(run({WORDSIFT, file}, closed).exit_code, 3);
+  EXPECT_EQ(run({ABCTALLY, file}, closed).exit_code, 1);
+}
+
+TEST(hostile, pipe_closed_early) {
+  temp_dir dir;
+  std::string text;
+  for (int i = 0; i < 200000; ++i) text += "walking and talking ";
+  std::string file = dir.write("f", text);
+  for (std::vector<std::string> args : {std::vector<std::string>{RUSTIK}, {WORDSIFT, file, "/s"}, {ABCTALLY, file}}) {
+    run_options options;
+    options.input = text;
+    options.stdout_limit = 10;
+    auto r = run(args, options);
+    EXPECT_EQ(r.err.find(':'), std::string::npos) << "no message: " << visible(r.err);
+    EXPECT_TRUE(r.signal == SIGPIPE || r.exit_code == (args[0] == ABCTALLY ? 0 : 1)) << args[0];
+  }
+}
+
+}  // namespace
