@@ -4,8 +4,10 @@ BUILD     ?= build
 JOBS      ?= $(shell nproc 2>/dev/null || echo 2)
 CMAKE_ARGS ?=
 
-.PHONY: all test test-large fuzz bench clean deps-build deps-test
+.PHONY: all test test-large fuzz bench install uninstall deb clean deps-build deps-test
 FUZZ_SECONDS ?= 60
+PREFIX ?= /usr/local
+DESTDIR ?=
 
 all: deps-build $(BUILD)/CMakeCache.txt
 	cmake --build $(BUILD) --parallel $(JOBS)
@@ -27,6 +29,21 @@ fuzz:
 	  -DDOSTEXT_FUZZ=ON -DDOSTEXT_TESTS=OFF
 	cmake --build build-fuzz --target fuzz_targets --parallel $(JOBS)
 	tests/fuzz/run.sh build-fuzz $(FUZZ_SECONDS)
+
+# The programs and their manual pages under PREFIX (and DESTDIR, if set).
+install: all
+	DESTDIR="$(DESTDIR)" cmake --install $(BUILD) --prefix "$(PREFIX)"
+
+# Removes what the last `make install` from this build tree put in place
+# (give the same DESTDIR; the list of installed files holds paths without it).
+uninstall:
+	@if [ -f $(BUILD)/install_manifest.txt ]; then sed 's|^|$(DESTDIR)|' $(BUILD)/install_manifest.txt | xargs -d '\n' rm -fv; \
+	else echo "uninstall: nothing was installed from $(BUILD)"; fi
+
+# A Debian package of both, in $(BUILD)/.
+deb: all
+	@tools/install-deps package
+	cd $(BUILD) && cpack -G DEB
 
 bench: all
 	bench/run.sh

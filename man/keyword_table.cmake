@@ -1,0 +1,33 @@
+# Writes rustik.1 from rustik.1.in, with the keyword table taken from the
+# program's own dump (rustik /w), so that the page and the program cannot
+# disagree.
+#   cmake -DRUSTIK=... -DTEMPLATE=... -DOUTPUT=... -DPROJECT_VERSION=... -DPAGE_DATE=... -P keyword_table.cmake
+execute_process(COMMAND ${RUSTIK} /w OUTPUT_VARIABLE dump RESULT_VARIABLE status)
+if(NOT status EQUAL 2)
+  message(FATAL_ERROR "rustik /w ended with ${status}")
+endif()
+string(REPLACE "\r" "" dump "${dump}")
+string(REPLACE ";" "\\;" dump "${dump}")
+string(REPLACE "\n" ";" lines "${dump}")
+set(KEYWORD_TABLE "")
+set(entries 0)
+foreach(line IN LISTS lines)
+  string(FIND "${line}" " <---> " at)
+  if(at LESS 1 OR line MATCHES "^Original ")
+    continue()
+  endif()
+  string(SUBSTRING "${line}" 0 ${at} keyword)
+  math(EXPR from "${at} + 7")
+  string(SUBSTRING "${line}" ${from} -1 translation)
+  # \& keeps a leading apostrophe or dot from reading as a request.
+  string(REPLACE "\\" "\\e" keyword "${keyword}")
+  string(REPLACE "\\" "\\e" translation "${translation}")
+  string(REPLACE "-" "\\-" translation "${translation}")
+  string(APPEND KEYWORD_TABLE ".TP 16\n.B \\&${keyword}\n\\&${translation}\n")
+  math(EXPR entries "${entries} + 1")
+endforeach()
+if(NOT entries EQUAL 120)
+  message(FATAL_ERROR "found ${entries} entries in the keyword dump, not 120")
+endif()
+string(REGEX REPLACE "\n$" "" KEYWORD_TABLE "${KEYWORD_TABLE}")
+configure_file(${TEMPLATE} ${OUTPUT} @ONLY)

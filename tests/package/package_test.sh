@@ -1,0 +1,73 @@
+#!/usr/bin/env bash
+# Installation and packaging, end to end: `make install` into a scratch
+# DESTDIR and `make uninstall`; the Debian package's metadata and contents,
+# unpacked into a scratch root. Each time the installed programs run once
+# and the manual pages render without a warning.
+#   package_test.sh SOURCE_DIR BUILD_DIR
+set -euo pipefail
+source=$1
+build=$2
+scratch=$(mktemp -d)
+trap 'rm -rf "$scratch"' EXIT
+fail() { echo "package_test: $*" >&2; exit 1; }
+
+# Runs the three programs found in $1 and the pages found in $2.
+check_installed() {
+  local bin=$1 man=$2 rc
+  printf 'It is nothing\n' | "$bin/rustik" > "$scratch/out" && rc=0 || rc=$?
+  [[ $rc == 1 ]] || fail "rustik ended with $rc"
+  cmp -s "$scratch/out" <(printf 'hit is nary a thang\r\n') || fail "rustik wrote $(od -c "$scratch/out")"
+
+  printf 'the big cat.\n\x01\x02ABC' > "$scratch/words.bin"
+  "$bin/wordsift" "$scratch/words.bin" 3 /q > "$scratch/out" && rc=0 || rc=$?
+  [[ $rc == 1 ]] || fail "wordsift ended with $rc"
+  cmp -s "$scratch/out" <(printf 'the big cat\r\nABC\r\n') || fail "wordsift wrote $(od -c "$scratch/out")"
+
+  # No terminal: the chart alone, no escape sequence anywhere.
+  setsid env -u TERM "$bin/abctally" "$scratch/words.bin" > "$scratch/out" 2> "$scratch/err" < /dev/null && rc=0 || rc=$?
+  [[ $rc == 0 ]] || fail "abctally ended with $rc"
+  grep -q "^A = 2 " "$scratch/out" || fail "abctally wrote $(cat -A "$scratch/out")"
+  ! grep -q $'\e' "$scratch/out" "$scratch/err" || fail "abctally wrote an escape sequence without a terminal"
+
+  for page in rustik abctally wordsift; do
+    [[ -f $man/$page.1.gz ]] || fail "no manual page $man/$page.1.gz"
+    man --warnings -E UTF-8 -l "$man/$page.1.gz" > "$scratch/page" 2> "$scratch/warnings" || fail "man $page failed"
+    [[ ! -s $scratch/warnings ]] || fail "man $page: $(cat "$scratch/warnings")"
+    grep -q "^NAME" "$scratch/page" || fail "man $page rendered no NAME section"
+  done
+  # The keyword table of the page is the program's.
+  [[ $(zcat "$man/rustik.1.gz" | grep -c '^\.TP 16$') == 120 ]] || fail "rustik.1 does not list 120 keywords"
+  local listed dumped
+  listed=$(man -l "$man/rustik.1.gz" 2> /dev/null | sed -n '/^KEYWORDS/,/^SEE ALSO/p' | grep -c ' hollered back$')
+  dumped=$({ "$bin/rustik" /w || true; } | grep -c 'REPLIED <---> hollered back')  # /w ends with 2
+  [[ $listed == 1 && $dumped == 1 ]] || fail "rustik.1 and rustik /w disagree"
+}
+
+echo "== make install into a DESTDIR, make uninstall"
+destdir=$scratch/destdir
+make -s -C "$source" install uninstall BUILD="$build" DESTDIR="$destdir" PREFIX=/opt/dostext > "$scratch/make.log" 2>&1 ||
+  fail "make install uninstall: $(tail "$scratch/make.log")"
+[[ -z $(find "$destdir" -type f) ]] || fail "make uninstall left $(find "$destdir" -type f)"
+make -s -C "$source" install BUILD="$build" DESTDIR="$destdir" PREFIX=/opt/dostext > "$scratch/make.log" 2>&1 ||
+  fail "make install: $(tail "$scratch/make.log")"
+check_installed "$destdir/opt/dostext/bin" "$destdir/opt/dostext/share/man/man1"
+
+echo "== the Debian package"
+cpack -G DEB --config "$build/CPackConfig.cmake" -B "$scratch/deb" > "$scratch/cpack.log" 2>&1 ||
+  fail "cpack: $(tail "$scratch/cpack.log")"
+deb=$(ls "$scratch"/deb/*.deb)
+arch=$(dpkg --print-architecture)
+[[ $(basename "$deb") == dostext_*_"$arch".deb ]] || fail "package file named $(basename "$deb")"
+[[ $(dpkg-deb -f "$deb" Package) == dostext ]] || fail "Package: $(dpkg-deb -f "$deb" Package)"
+[[ $(dpkg-deb -f "$deb" Architecture) == "$arch" ]] || fail "Architecture: $(dpkg-deb -f "$deb" Architecture)"
+[[ -n $(dpkg-deb -f "$deb" Version) ]] || fail "no Version"
+[[ $(dpkg-deb -f "$deb" Depends) == *libc6* && $(dpkg-deb -f "$deb" Depends) == *libstdc++6* ]] ||
+  fail "Depends: $(dpkg-deb -f "$deb" Depends)"
+[[ $(dpkg-deb -f "$deb" Description) == *wordsift* ]] || fail "Description: $(dpkg-deb -f "$deb" Description)"
+dpkg-deb -c "$deb" > "$scratch/contents"
+for file in ./usr/bin/rustik ./usr/bin/abctally ./usr/bin/wordsift ./usr/share/man/man1/rustik.1.gz; do
+  grep -q " $file\$" "$scratch/contents" || fail "$file missing from the package"
+done
+dpkg-deb -x "$deb" "$scratch/root"
+check_installed "$scratch/root/usr/bin" "$scratch/root/usr/share/man/man1"
+echo "package_test: all well"
