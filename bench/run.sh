@@ -63,8 +63,8 @@ compare() {
   echo
   echo "$title ($size_mib MiB, best of $runs)"
   printf '  %-40s %9s %10s %8s\n' command seconds MiB/s ratio
-  for spec in "$@"; do
-    name=${spec%%|*}; cmd=${spec#*|}
+  for entry in "$@"; do
+    name=${entry%%|*}; cmd=${entry#*|}
     cat "$file" > /dev/null  # page cache warm for everyone alike
     secs=$(best_seconds "$cmd")
     rate=$(awk -v m="$size_mib" -v s="$secs" 'BEGIN { printf "%.1f", m / s }')

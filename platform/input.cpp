@@ -4,7 +4,9 @@
 
 #include <cerrno>
 #include <cstring>
+#include <fcntl.h>
 #include <poll.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace platform {
@@ -55,36 +57,38 @@ binary_input::binary_input(int fd, std::size_t block_size) : fd_(fd), block_(blo
 read_result binary_input::next() {
   if (finished_) return done_;
   ssize_t n = read_block(fd_, block_);
-  if (n > 0) return {std::span<const char>(block_.data(), static_cast<std::size_t>(n)), read_status::data};
+  if (n > 0) return {std::span<char>(block_.data(), static_cast<std::size_t>(n)), read_status::data};
   finished_ = true;
   done_ = n == 0 ? read_result{} : read_result{{}, read_status::error, errno};
   return done_;
 }
 
-text_input::text_input(int fd, std::size_t block_size) : fd_(fd), block_(block_size) {}
-
 read_result text_input::next() {
-  while (!finished_) {
-    if (saw_end_of_text_) {
-      finished_ = true;
-      break;
-    }
-    ssize_t n = read_block(fd_, block_);
-    if (n <= 0) {
-      finished_ = true;
-      if (n < 0) done_ = {{}, read_status::error, errno};
-      break;
-    }
-    std::size_t size = static_cast<std::size_t>(n);
-    if (const void* eot = std::memchr(block_.data(), end_of_text, size)) {
-      size = static_cast<const char*>(eot) - block_.data();
+  for (;;) {
+    // Nothing behind a Ctrl-Z is read, not even from the descriptor.
+    if (saw_end_of_text_) return {};
+    read_result r = raw_.next();
+    if (r.status != read_status::data) return r;
+    std::size_t size = r.bytes.size();
+    if (const void* eot = std::memchr(r.bytes.data(), end_of_text, size)) {
+      size = static_cast<std::size_t>(static_cast<const char*>(eot) - r.bytes.data());
       saw_end_of_text_ = true;
     }
-    size = drop_carriage_returns(std::span<char>(block_.data(), size));
+    size = drop_carriage_returns(r.bytes.first(size));
     // A block of nothing but carriage returns is no end of the text.
-    if (size > 0) return {std::span<const char>(block_.data(), size), read_status::data};
+    if (size > 0) return {r.bytes.first(size), read_status::data};
   }
-  return done_;
+}
+
+int open_for_reading(const char* path) {
+  int fd = ::open(path, O_RDONLY | O_CLOEXEC);
+  struct stat info;
+  if (fd >= 0 && ::fstat(fd, &info) == 0 && S_ISDIR(info.st_mode)) {
+    ::close(fd);
+    errno = EISDIR;
+    return -1;
+  }
+  return fd;
 }
 
 }  // namespace platform

@@ -17,7 +17,8 @@ inline constexpr char end_of_text = 0x1A;  // Ctrl-Z
 enum class read_status { data, end, error };
 
 struct read_result {
-  std::span<const char> bytes;  // not empty exactly when status is data
+  // Not empty exactly when status is data; the caller's to change until the next read.
+  std::span<char> bytes;
   read_status status = read_status::end;
   int error = 0;  // errno, when status is error
 };
@@ -41,18 +42,19 @@ class binary_input {
 // nothing from the first Ctrl-Z (0x1A) on is delivered.
 class text_input {
  public:
-  explicit text_input(int fd, std::size_t block_size = input_block_size);
+  explicit text_input(int fd, std::size_t block_size = input_block_size) : raw_(fd, block_size) {}
 
   // The next block of text. After end or error, every further call says the same.
   read_result next();
 
  private:
-  int fd_;
-  std::vector<char> block_;
-  read_result done_{};
-  bool finished_ = false;
+  binary_input raw_;
   bool saw_end_of_text_ = false;
 };
+
+// Opens a file for reading; -1 with errno set when it cannot be opened. A
+// directory counts as a file that cannot be opened (EISDIR).
+int open_for_reading(const char* path);
 
 // True when a read of fd would not wait (data, end of file or an error are
 // there to be read).

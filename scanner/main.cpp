@@ -5,10 +5,8 @@
 // be opened or read, or standard output cannot be written.
 #include <cerrno>
 #include <cstring>
-#include <fcntl.h>
 #include <span>
 #include <string>
-#include <sys/stat.h>
 #include <unistd.h>
 
 #include "arguments.h"
@@ -31,19 +29,8 @@ int finish(platform::text_output& out, int code) {
   return exit_failure;
 }
 
-// The file for reading, or -1; a directory counts as a file that cannot be opened.
-int open_input(const std::string& path) {
-  int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-  struct stat info;
-  if (fd >= 0 && ::fstat(fd, &info) == 0 && S_ISDIR(info.st_mode)) {
-    ::close(fd);
-    return -1;
-  }
-  return fd;
-}
-
 int scan_file(const scanner::scan_settings& settings, platform::text_output& out) {
-  int fd = open_input(settings.filename);
+  int fd = platform::open_for_reading(settings.filename.c_str());
   if (fd < 0) {
     out.write("Cannot open input file " + settings.filename + "\n");
     return finish(out, exit_failure);

@@ -4,9 +4,7 @@
 // Exit codes: 0 the chart has been shown; 1 no file name (usage screen),
 // the file cannot be opened or read, or standard output cannot be written.
 #include <chrono>
-#include <fcntl.h>
 #include <string>
-#include <sys/stat.h>
 #include <unistd.h>
 
 #include "console.h"
@@ -93,17 +91,6 @@ class spinner {
   std::chrono::steady_clock::time_point last_drawn_{};
 };
 
-// The file for reading in text mode, or -1; a directory cannot be opened.
-int open_input(const std::string& path) {
-  int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-  struct stat info;
-  if (fd >= 0 && ::fstat(fd, &info) == 0 && S_ISDIR(info.st_mode)) {
-    ::close(fd);
-    return -1;
-  }
-  return fd;
-}
-
 int write_failure(streams& io) {
   platform::report_failure("abctally", "write error on standard output", io.out.error());
   return exit_failure;
@@ -129,7 +116,7 @@ int main(int argc, char** argv) {
   }
 
   screen.clear_screen();
-  int fd = open_input(file_name);
+  int fd = platform::open_for_reading(file_name.c_str());
   if (fd < 0) {
     io.complain("Cannot open input file " + file_name + "\n");
     return exit_failure;
