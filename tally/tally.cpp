@@ -19,8 +19,8 @@ void letter_tally::add(std::span<const char> text) {
     for (; i + 4 <= piece; i += 4) {
       ++by_byte_[0][p[i]];
       ++by_byte_[1][p[i + 1]];
-      ++by_byte_[2][p[i + 2]];
-      ++by_byte_[3][p[i + 3]];
+      ++by_byte_[0][p[i + 2]];
+      ++by_byte_[1][p[i + 3]];
     }
     for (; i < piece; ++i) ++by_byte_[0][p[i]];
     p += piece;

@@ -31,10 +31,10 @@ class letter_tally {
  private:
   void fold();
 
-  // Four tables of 32-bit counts per byte value, so that neighbouring bytes
-  // seldom wait on the same counter; folded into the totals before they can
-  // overflow.
-  std::array<std::array<std::uint32_t, 256>, 4> by_byte_{};
+  // Two tables of 32-bit counts per byte value, so that neighbouring bytes
+  // seldom wait on the same counter (more tables measured slower here);
+  // folded into the totals before they can overflow.
+  std::array<std::array<std::uint32_t, 256>, 2> by_byte_{};
   std::uint64_t unfolded_ = 0;
   count_table totals_{};
   std::uint64_t characters_ = 0;
