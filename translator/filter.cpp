@@ -115,7 +115,9 @@ char* translation_filter::write_batch(char* out, std::size_t count) const {
   return out;
 }
 
-// A word of more than 32 bytes (no keyword) and its delimiter.
+// The rest of a word too long for any keyword, whose start has been
+// written already (the last three bytes held back are its start here), and
+// its delimiter.
 char* translation_filter::write_long_word(char* out, const char* word, const char* stop) {
   auto size = static_cast<std::size_t>(stop - word);
   std::memcpy(out, word, size);
