@@ -148,10 +148,7 @@ std::string_view word_scanner::push(std::span<const char> bytes) {
     }
   }
   in_word_ = start != nullptr;
-  if (in_word_) {
-    if (!held) current_size_ = 0;
-    hold({start, static_cast<std::size_t>(end - start)});
-  }
+  if (in_word_) hold({start, static_cast<std::size_t>(end - start)});  // current_size_ is 0 unless held
   return {first, static_cast<std::size_t>(out - first)};
 }
 

@@ -65,10 +65,13 @@ class spinner {
 
   // The last pass: its state is drawn whatever the time.
   void finish(std::uint64_t passes) {
-    if (!on_screen_) advance_to(passes);
-    screen_.move_cursor(spin_col_, spin_row_);
-    if (on_screen_) draw(passes);
-    err_.flush();
+    if (on_screen_) {
+      draw(passes);
+    } else {
+      advance_to(passes);
+      screen_.move_cursor(spin_col_, spin_row_);  // where the original left the cursor
+      err_.flush();
+    }
   }
 
  private:

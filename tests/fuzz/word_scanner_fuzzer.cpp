@@ -7,6 +7,7 @@
 
 #include "scanner.h"
 #include "split.h"
+#include "word_rules.h"
 
 namespace {
 
@@ -22,27 +23,6 @@ std::string scan(const scanner::scan_settings& settings, std::string_view input,
 }
 
 bool is_letter(char c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z'); }
-
-std::string reference(const scanner::scan_settings& s, std::string_view input) {
-  std::string out, word;
-  std::size_t length = 0;
-  auto wordlen = static_cast<std::uint16_t>(s.wordlen);
-  auto word_end = [&] {
-    if (length >= wordlen && length <= 254 && (!s.exact || length == wordlen)) out += word + "\n";
-    word.clear();
-    length = 0;
-  };
-  for (char c : input) {
-    if (is_letter(c) || (c == ' ' && !s.nospaces && length > 0)) {
-      if (length < 255) word += c;
-      ++length;
-    } else {
-      word_end();
-    }
-  }
-  word_end();
-  return out;
-}
 
 }  // namespace
 
@@ -61,7 +41,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* bytes, std::size_t siz
 
   std::string whole = scan(settings, data, {data.size()});
   if (whole != scan(settings, data, fuzzing::block_sizes(seed, data.size()))) std::abort();
-  if (whole != reference(settings, data)) std::abort();
+  if (whole != testing_support::words_by_the_rules(settings, data)) std::abort();
 
   auto wordlen = static_cast<std::uint16_t>(settings.wordlen);
   for (std::size_t from = 0, lf; (lf = whole.find('\n', from)) != std::string::npos; from = lf + 1) {

@@ -8,6 +8,7 @@
 #include "arguments.h"
 #include "run.h"
 #include "scanner.h"
+#include "word_rules.h"
 
 namespace {
 
@@ -176,29 +177,6 @@ TEST(word_scanner, output_does_not_depend_on_block_boundaries) {
   }
 }
 
-// The reference: the rules applied byte by byte, as a state machine.
-std::string scan_bytewise(const scan_settings& s, std::string_view input) {
-  std::string out, word;
-  std::size_t size = 0;
-  auto word_end = [&] {
-    auto wordlen = static_cast<std::uint16_t>(s.wordlen);
-    if (size >= wordlen && size <= 254 && (!s.exact || size == wordlen)) out += word + "\n";
-    word.clear();
-    size = 0;
-  };
-  for (char c : input) {
-    bool letter = (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z');
-    if (letter || (c == ' ' && !s.nospaces && size > 0)) {
-      if (size < 255) word += c;
-      ++size;
-    } else {
-      word_end();
-    }
-  }
-  word_end();
-  return out;
-}
-
 TEST(word_scanner, random_input_split_at_random_points_agrees_with_the_rules) {
   std::mt19937 random(11);
   const std::string alphabet = "abcXYZ      .,\n\0\x1A\xC1\xFF" "09"s;
@@ -210,7 +188,7 @@ TEST(word_scanner, random_input_split_at_random_points_agrees_with_the_rules) {
     scan_settings s = settings(static_cast<std::int16_t>(1 + random() % 12), random() % 3 == 0, random() % 3 == 0);
     std::vector<std::size_t> cuts;
     for (std::size_t at = random() % 100; at < input.size(); at += 1 + random() % 300) cuts.push_back(at);
-    ASSERT_EQ(visible(scan(s, input, cuts)), visible(scan_bytewise(s, input))) << "round " << round;
+    ASSERT_EQ(visible(scan(s, input, cuts)), visible(testing_support::words_by_the_rules(s, input))) << "round " << round;
   }
 }
 
