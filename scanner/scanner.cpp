@@ -13,6 +13,8 @@
 #include <emmintrin.h>
 #endif
 
+#include "bits.h"
+
 namespace scanner {
 namespace {
 
@@ -136,13 +138,13 @@ std::string_view word_scanner::push(std::span<const char> bytes) {
       if (start != nullptr) {
         std::uint64_t enders = ~m.word_bytes & valid & bits_from(at);
         if (enders == 0) break;  // the word goes on in the next chunk
-        auto stop = static_cast<unsigned>(std::countr_zero(enders));
+        auto stop = static_cast<unsigned>(bits::lowest_set_bit(enders));
         end_word(chunk + stop);
         at = stop + 1;  // the byte that ended the word belongs to none
       }
       std::uint64_t starts = m.letters & bits_from(at);
       if (starts == 0) break;
-      auto letter = static_cast<unsigned>(std::countr_zero(starts));
+      auto letter = static_cast<unsigned>(bits::lowest_set_bit(starts));
       start = chunk + letter;
       at = letter + 1;
     }

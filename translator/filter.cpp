@@ -16,6 +16,7 @@
 #include <bit>
 #include <cstring>
 
+#include "bits.h"
 #include "keyword_lookup.h"
 #include "keyword_table.h"
 #include "delimiters.h"
@@ -80,10 +81,7 @@ inline bool is_ing(const char* p) { return (p[0] == 'i') & (p[1] == 'n') & (p[2]
 
 // The same, for a p whose fourth byte may be read too.
 inline bool is_ing4(const char* p) {
-  std::uint32_t v;
-  std::memcpy(&v, p, sizeof v);
-  if constexpr (std::endian::native == std::endian::big) v = __builtin_bswap32(v);
-  return (v & 0xFFFFFF) == ('i' | 'n' << 8 | 'g' << 16);
+  return (bits::load_le32(p) & 0xFFFFFF) == ('i' | 'n' << 8 | 'g' << 16);
 }
 
 }  // namespace
@@ -162,7 +160,7 @@ const char* translation_filter::translate(const char* begin, const char* end, ch
     std::size_t left = static_cast<std::size_t>(end - chunk);
     if (left < 64) ends &= (std::uint64_t{1} << left) - 1;  // the padding holds no words
     for (; ends != 0; ends &= ends - 1) {
-      const char* stop = chunk + static_cast<unsigned>(std::countr_zero(ends));
+      const char* stop = chunk + static_cast<unsigned>(bits::lowest_set_bit(ends));
       note(stop, lookup::find_masked(word, static_cast<std::size_t>(stop - word)));
     }
     if (batched > batch_size - 64) {

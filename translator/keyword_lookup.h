@@ -12,6 +12,7 @@
 #include <cstdint>
 #include <cstring>
 
+#include "bits.h"
 #include "keyword_table.h"
 
 namespace translator::lookup {
@@ -22,13 +23,6 @@ inline constexpr std::size_t padding = 16;  // bytes readable from a word's star
 inline constexpr int none = -1;
 
 constexpr char upcase(char c) { return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c; }
-
-inline std::uint64_t load_le64(const char* p) {
-  std::uint64_t v;
-  std::memcpy(&v, p, sizeof v);
-  if constexpr (std::endian::native == std::endian::big) v = __builtin_bswap64(v);
-  return v;
-}
 
 // --- the hash index ------------------------------------------------------
 //
@@ -159,8 +153,8 @@ struct found {
 // among its first 16, where every keyword has some, so it matches nothing.
 inline found find_masked(const char* word, std::size_t size) {
   const size_masks& m = masks_by_size[size < padding ? size : padding];
-  std::uint64_t low = load_le64(word) & m.low;
-  std::uint64_t high = load_le64(word + 8) & m.high;
+  std::uint64_t low = bits::load_le64(word) & m.low;
+  std::uint64_t high = bits::load_le64(word + 8) & m.high;
   std::uint8_t i = index.slots[slot_of(low | m.fold, index.multiplier)];
   const candidate& c = index.candidates[i];
   std::uint64_t differs = ((low | c.fold_low) ^ c.low) | ((high | c.fold_high) ^ c.high);
