@@ -68,6 +68,27 @@ void text_output::write(std::string_view text) {
   }
 }
 
+void text_output::write_raw(std::string_view bytes) {
+  while (!bytes.empty() && error_ == 0) {
+    if (used_ == 0 && bytes.size() >= block_size_) {
+      // Whole blocks straight from the caller's bytes: no copy.
+      std::size_t whole = bytes.size() - bytes.size() % block_size_;
+      write_out(bytes.data(), whole);
+      bytes.remove_prefix(whole);
+      continue;
+    }
+    std::size_t room = block_size_ - used_;
+    std::size_t taken = bytes.size() < room ? bytes.size() : room;
+    std::memcpy(buffer_.data() + used_, bytes.data(), taken);
+    used_ += taken;
+    bytes.remove_prefix(taken);
+    if (used_ == block_size_) {
+      write_out(buffer_.data(), used_);
+      used_ = 0;
+    }
+  }
+}
+
 bool text_output::flush() {
   if (used_ > 0 && error_ == 0) write_out(buffer_.data(), used_);
   used_ = 0;

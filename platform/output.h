@@ -26,6 +26,9 @@ class text_output {
   // Appends text, LF written as CR LF. After a failed write, output is discarded.
   void write(std::string_view text);
   void put(char c) { write(std::string_view(&c, 1)); }
+  // Appends bytes that are already in text-mode form (each LF behind its
+  // CR), exactly as they are.
+  void write_raw(std::string_view bytes);
 
   // Writes out whatever is buffered. False once any write has failed.
   bool flush();

@@ -171,6 +171,28 @@ TEST(text_output, writes_whole_blocks_until_flushed) {
   ::close(fd);
 }
 
+TEST(text_output, raw_bytes_go_out_unchanged_in_whole_blocks) {
+  for (std::size_t block : {1, 3, 512}) {
+    int fd = fd_holding("");
+    platform::text_output out(fd, block);
+    std::string expected;
+    for (int round = 0; round < 50; ++round) {
+      std::string piece(static_cast<std::size_t>(round * 37 % 1200), static_cast<char>('a' + round % 26));
+      piece += "\r\n";
+      out.write_raw(piece);
+      expected += piece;
+      if (round % 7 == 0) {
+        out.write("x\n");  // mixed with expanded text, in order
+        expected += "x\r\n";
+      }
+      EXPECT_EQ(file_content(fd).size() % block, 0u) << "only whole blocks before a flush";
+    }
+    ASSERT_TRUE(out.flush());
+    EXPECT_EQ(file_content(fd), expected) << "block " << block;
+    ::close(fd);
+  }
+}
+
 TEST(text_output, write_error_is_reported) {
   int full = ::open("/dev/full", O_WRONLY);
   ASSERT_GE(full, 0);
