@@ -25,16 +25,20 @@ inline bool is_letter(char c) {
   return folded >= 'a' && folded <= 'z';
 }
 
-// Where the letters and the word bytes (letters, and spaces unless nospaces)
-// are among 64 bytes: bit i for byte i.
-struct chunk_masks {
-  std::uint64_t letters = 0, word_bytes = 0;
-};
-
-// Exactly 64 bytes must be readable at p.
-inline chunk_masks masks64(const char* p, bool nospaces) {
+// Exactly 64 bytes must be readable at p. Byte by byte: the path of
+// targets without vector instructions.
+inline chunk_masks scalar_masks64(const char* p) {
   chunk_masks m;
+  for (int i = 0; i < 64; ++i) {
+    m.letters |= std::uint64_t{is_letter(p[i])} << i;
+    m.word_bytes |= std::uint64_t{is_letter(p[i]) || p[i] == ' '} << i;
+  }
+  return m;
+}
+
 #if defined(__SSE2__)
+inline chunk_masks vector_masks64(const char* p) {
+  chunk_masks m;
   for (int i = 0; i < 4; ++i) {
     __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + 16 * i));
     // Signed compares: bytes from 0x80 up are negative, never a letter.
@@ -47,23 +51,20 @@ inline chunk_masks masks64(const char* p, bool nospaces) {
     m.letters |= letter_bits << (16 * i);
     m.word_bytes |= (letter_bits | space_bits) << (16 * i);
   }
-#else
-  for (int i = 0; i < 64; ++i) {
-    m.letters |= std::uint64_t{is_letter(p[i])} << i;
-    m.word_bytes |= std::uint64_t{is_letter(p[i]) || p[i] == ' '} << i;
-  }
-#endif
-  if (nospaces) m.word_bytes = m.letters;
   return m;
 }
+#else
+inline chunk_masks vector_masks64(const char* p) { return scalar_masks64(p); }
+#endif
 
 // Bits from `from` (0 to 64) up.
 inline std::uint64_t bits_from(unsigned from) { return from >= 64 ? 0 : ~std::uint64_t{0} << from; }
 
 }  // namespace
 
-word_scanner::word_scanner(const scan_settings& settings)
-    : wordlen_(static_cast<std::uint16_t>(settings.wordlen)),
+word_scanner::word_scanner(const scan_settings& settings, scan_path path)
+    : scalar_(path == scan_path::scalar),
+      wordlen_(static_cast<std::uint16_t>(settings.wordlen)),
       quiet_(settings.quiet),
       exact_(settings.exact),
       nospaces_(settings.nospaces) {}
@@ -100,6 +101,11 @@ void word_scanner::hold(std::string_view part) {
 }
 
 std::string_view word_scanner::push(std::span<const char> bytes) {
+  return scalar_ ? push_with<scalar_masks64>(bytes) : push_with<vector_masks64>(bytes);
+}
+
+template <chunk_masks (*masks64)(const char*)>
+std::string_view word_scanner::push_with(std::span<const char> bytes) {
   // At most: every word of the block with its line end, the held word and the heading.
   std::size_t needed = bytes.size() + longest_word + words_found_heading.size() + 2;
   if (produced_.size() < needed) produced_.resize(needed);
@@ -126,12 +132,13 @@ std::string_view word_scanner::push(std::span<const char> bytes) {
     auto left = static_cast<std::size_t>(end - chunk);
     chunk_masks m;
     if (left >= 64) {
-      m = masks64(chunk, nospaces_);
+      m = masks64(chunk);
     } else {
       char tail[64] = {};  // zeros: neither letters nor spaces
       std::memcpy(tail, chunk, left);
-      m = masks64(tail, nospaces_);
+      m = masks64(tail);
     }
+    if (nospaces_) m.word_bytes = m.letters;
     const std::uint64_t valid = left >= 64 ? ~std::uint64_t{0} : (std::uint64_t{1} << left) - 1;
     unsigned at = 0;  // bits below are done with
     for (;;) {

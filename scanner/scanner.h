@@ -22,9 +22,20 @@ namespace scanner {
 inline constexpr std::size_t longest_word = 254;
 inline constexpr std::uint64_t most_chars_counted = 65535;
 
+// How bytes are classified: with the vector instructions of the target
+// where it has them, or one byte at a time (what targets without them run;
+// tests run both).
+enum class scan_path { vector, scalar };
+
+// Where the letters and the word bytes (letters, and spaces unless nospaces)
+// are among 64 bytes: bit i for byte i.
+struct chunk_masks {
+  std::uint64_t letters = 0, word_bytes = 0;
+};
+
 class word_scanner {
  public:
-  explicit word_scanner(const scan_settings& settings);
+  explicit word_scanner(const scan_settings& settings, scan_path path = scan_path::vector);
 
   // Scans a block. Returns the report lines it produced (the heading before
   // the first word included, unless quiet), valid until the next call.
@@ -40,10 +51,13 @@ class word_scanner {
   bool more_than() const { return bytes_read_ > most_chars_counted; }
 
  private:
+  template <chunk_masks (*masks64)(const char*)>
+  std::string_view push_with(std::span<const char> bytes);
   bool qualifies(std::size_t length) const;
   char* report(char* out, std::string_view held, std::string_view rest);
   void hold(std::string_view part);
 
+  bool scalar_;
   std::uint16_t wordlen_;
   bool quiet_, exact_, nospaces_;
   std::uint64_t words_found_ = 0;

@@ -6,6 +6,7 @@
 #include <span>
 #include <unistd.h>
 
+#include "build_stamp.h"
 #include "filter.h"
 #include "input.h"
 #include "keyword_dump.h"
@@ -19,8 +20,7 @@ constexpr int exit_filtered = 1;
 constexpr int exit_dumped = 2;
 constexpr int exit_failure = 3;
 
-constexpr auto build_date = translator::zero_padded_date(__DATE__);
-constexpr translator::build_stamp stamp{__FILE__, __TIME__, {build_date.data(), build_date.size() - 1}};
+constexpr translator::build_stamp stamp{build_source_path, build_time, build_date};
 
 int write_failure(const platform::text_output& out) {
   platform::report_failure("rustik", "write error on standard output", out.error());

@@ -113,8 +113,9 @@ scan_settings settings(std::int16_t wordlen, bool exact = false, bool nospaces =
   return s;
 }
 
-std::string scan(const scan_settings& s, std::string_view input, const std::vector<std::size_t>& cuts = {}) {
-  scanner::word_scanner scanner(s);
+std::string scan_by(scanner::scan_path path, const scan_settings& s, std::string_view input,
+                    const std::vector<std::size_t>& cuts) {
+  scanner::word_scanner scanner(s, path);
   std::string out;
   std::size_t from = 0;
   for (std::size_t cut : cuts) {
@@ -124,6 +125,15 @@ std::string scan(const scan_settings& s, std::string_view input, const std::vect
   out += scanner.push(input.substr(from));
   out += scanner.finish();
   return out;
+}
+
+// The report of the vector path, which the byte-by-byte path (what targets
+// without vector instructions run) must give too; where they disagree, both.
+std::string scan(const scan_settings& s, std::string_view input, const std::vector<std::size_t>& cuts = {}) {
+  std::string vector = scan_by(scanner::scan_path::vector, s, input, cuts);
+  std::string scalar = scan_by(scanner::scan_path::scalar, s, input, cuts);
+  if (vector == scalar) return vector;
+  return "[vector path]\n" + vector + "[scalar path]\n" + scalar;
 }
 
 struct scan_case {
