@@ -1,15 +1,18 @@
 #!/usr/bin/env bash
-# Installation and packaging, end to end: `make install` into a scratch
-# DESTDIR and `make uninstall`; the Debian package's metadata and contents,
-# unpacked into a scratch root. Each time the installed programs run once
-# and the manual pages render without a warning.
-#   package_test.sh SOURCE_DIR BUILD_DIR
+# Installation and packaging, end to end, in a build tree of its own (so
+# that nothing here races the other tests on the shared tree): `make install`
+# into a scratch DESTDIR, `make deb`, `make uninstall`, which must leave the
+# prefix exactly as it was; then the Debian package's metadata and contents,
+# unpacked into a scratch root. Each time the installed programs run once and
+# the manual pages render without a warning.
+#   package_test.sh SOURCE_DIR CXX_COMPILER
 set -euo pipefail
 source=$1
-build=$2
+compiler=$2
 scratch=$(mktemp -d)
 trap 'rm -rf "$scratch"' EXIT
 fail() { echo "package_test: $*" >&2; exit 1; }
+build=$scratch/build
 
 # Runs the three programs found in $1 and the pages found in $2.
 check_installed() {
@@ -35,27 +38,36 @@ check_installed() {
     [[ ! -s $scratch/warnings ]] || fail "man $page: $(cat "$scratch/warnings")"
     grep -q "^NAME" "$scratch/page" || fail "man $page rendered no NAME section"
   done
-  # The keyword table of the page is the program's.
-  [[ $(zcat "$man/rustik.1.gz" | grep -c '^\.TP 16$') == 120 ]] || fail "rustik.1 does not list 120 keywords"
-  local listed dumped
-  listed=$(man -l "$man/rustik.1.gz" 2> /dev/null | sed -n '/^KEYWORDS/,/^SEE ALSO/p' | grep -c ' hollered back$')
-  dumped=$({ "$bin/rustik" /w || true; } | grep -c 'REPLIED <---> hollered back')  # /w ends with 2
-  [[ $listed == 1 && $dumped == 1 ]] || fail "rustik.1 and rustik /w disagree"
+  # The keyword table of the page is the program's, entry for entry.
+  zcat "$man/rustik.1.gz" | sed -n '/^\.TP 16$/{n;s/^\.B \\&//;h;n;s/^\\&//;H;x;s/\n/ <---> /;p}' |
+    sed 's/\\-/-/g; s/\\e/\\/g' > "$scratch/page-table"
+  { "$bin/rustik" /w || true; } | tr -d '\r' | sed -n '8,127p' > "$scratch/dump-table"  # /w ends with 2
+  [[ $(wc -l < "$scratch/page-table") == 120 ]] || fail "rustik.1 lists $(wc -l < "$scratch/page-table") keywords, not 120"
+  diff "$scratch/dump-table" "$scratch/page-table" > "$scratch/table-diff" ||
+    fail "rustik.1 and rustik /w disagree: $(head "$scratch/table-diff")"
 }
 
-echo "== make install into a DESTDIR, make uninstall"
+# The prefix holds something of its own already, which must survive.
 destdir=$scratch/destdir
-make -s -C "$source" install uninstall BUILD="$build" DESTDIR="$destdir" PREFIX=/opt/dostext > "$scratch/make.log" 2>&1 ||
-  fail "make install uninstall: $(tail "$scratch/make.log")"
-[[ -z $(find "$destdir" -type f) ]] || fail "make uninstall left $(find "$destdir" -type f)"
-make -s -C "$source" install BUILD="$build" DESTDIR="$destdir" PREFIX=/opt/dostext > "$scratch/make.log" 2>&1 ||
-  fail "make install: $(tail "$scratch/make.log")"
+mkdir -p "$destdir/opt/dostext/bin"
+echo keep > "$destdir/opt/dostext/bin/other-program"
+before=$(cd "$destdir" && find . | sort)
+run_make() { make -s -C "$source" BUILD="$build" CMAKE_ARGS="-DCMAKE_CXX_COMPILER=$compiler -DDOSTEXT_TESTS=OFF" "$@" > "$scratch/make.log" 2>&1 ||
+  fail "make $*: $(tail "$scratch/make.log")"; }
+
+echo "== make install into a DESTDIR, make uninstall"
+run_make install uninstall DESTDIR="$destdir" PREFIX=/opt/dostext
+[[ $(cd "$destdir" && find . | sort) == "$before" ]] || fail "make uninstall left $(cd "$destdir" && find . | sort)"
+
+echo "== make install, make deb, make uninstall"
+run_make install DESTDIR="$destdir" PREFIX=/opt/dostext
 check_installed "$destdir/opt/dostext/bin" "$destdir/opt/dostext/share/man/man1"
+run_make deb
+run_make uninstall
+[[ $(cd "$destdir" && find . | sort) == "$before" ]] || fail "make uninstall after make deb left $(cd "$destdir" && find . | sort)"
 
 echo "== the Debian package"
-cpack -G DEB --config "$build/CPackConfig.cmake" -B "$scratch/deb" > "$scratch/cpack.log" 2>&1 ||
-  fail "cpack: $(tail "$scratch/cpack.log")"
-deb=$(ls "$scratch"/deb/*.deb)
+deb=$(ls "$build"/dostext_*.deb)  # from the make deb above
 arch=$(dpkg --print-architecture)
 [[ $(basename "$deb") == dostext_*_"$arch".deb ]] || fail "package file named $(basename "$deb")"
 [[ $(dpkg-deb -f "$deb" Package) == dostext ]] || fail "Package: $(dpkg-deb -f "$deb" Package)"
