@@ -1,37 +1,32 @@
-// The screen, in place of the PC's video BIOS: the controlling terminal,
-// driven with VT/ANSI sequences. It is the screen even when standard output
-// or standard error are redirected, as the BIOS screen was. Without a
-// terminal (cron, CI, setsid) or with TERM=dumb (or unset), every operation
-// does nothing and nothing is ever written.
-//
-// The cursor is tracked rather than asked for, so that reading it can never
-// hang on a terminal that does not answer: clearing and moving set it, and
-// text that reaches the screen through standard output or error moves it,
-// as the terminal does (those streams report what they wrote; see watch).
+// The screen, in place of the PC's video BIOS: on each system the console
+// the program was started from (platform/<system>/console.cpp), even when
+// standard output or standard error are redirected, as the BIOS screen was.
+// Without one (cron, CI, a detached session, TERM=dumb) every operation does
+// nothing and nothing is ever written.
 #pragma once
 
 #include <cstdint>
 #include <string_view>
 
-namespace platform {
+#include "cursor_model.h"
+#include "stream.h"
 
-struct cursor_position {
-  int column = 1;  // counted from 1
-  int row = 1;
-  bool operator==(const cursor_position&) const = default;
-};
+namespace platform {
 
 class console {
  public:
-  // The controlling terminal, or a console that does nothing.
-  static console open_terminal();
+  // The program's screen, or a console that does nothing.
+  static console open();
   // A console that does nothing.
   console() = default;
-  console(console&& other) noexcept;
+  console(console&& other) noexcept
+      : screen_(other.screen_), model_(other.model_), attribute_(other.attribute_) {
+    other.screen_ = system::no_handle;
+  }
   console& operator=(console&&) = delete;
   ~console();
 
-  bool active() const { return fd_ >= 0; }
+  bool active() const { return screen_ != system::no_handle; }
 
   // Video BIOS service 00h (AH = 0): set a mode; any text mode blanks the
   // screen and puts the cursor at the top-left. Other services do nothing.
@@ -40,24 +35,20 @@ class console {
   void clear_screen();
   // Moves the cursor; a position off the screen leaves it where it is.
   void move_cursor(int column, int row);
-  cursor_position cursor() const { return cursor_; }
+  cursor_position cursor() const;
 
-  // True when writing to fd puts text on this screen.
-  bool shows(int fd) const;
-  // Text that reached the screen through another descriptor: the cursor moves on.
+  // True when writing to s puts text on this screen.
+  bool shows(const stream& s) const;
+  // Text that reached the screen through a stream: the cursor moves on.
   void shown(std::string_view text);
 
-  int columns() const { return columns_; }
-  int rows() const { return rows_; }
-
  private:
-  explicit console(int fd);
+  explicit console(system::handle screen);
   void send(std::string_view sequence);
 
-  int fd_ = -1;
-  int columns_ = 80, rows_ = 25;
-  cursor_position cursor_;
-  bool wrap_pending_ = false;  // written to the last column: the next character wraps
+  system::handle screen_ = system::no_handle;
+  cursor_model model_;  // where the system cannot be asked for the cursor
+  std::uint16_t attribute_ = 0x07;  // the colours to clear with, where the system has them
 };
 
 }  // namespace platform

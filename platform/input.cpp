@@ -1,39 +1,10 @@
-// Block reads with EINTR retried; text-mode filtering done on the block, so
-// that callers see byte-at-a-time semantics at block-at-a-time cost.
+// Text-mode filtering done on whole blocks, so that callers see the
+// byte-at-a-time rules at block-at-a-time cost.
 #include "input.h"
 
-#include <cerrno>
 #include <cstring>
-#include <fcntl.h>
-#include <poll.h>
-#include <sys/stat.h>
-#include <unistd.h>
 
 namespace platform {
-namespace {
-
-// One read(2) into the block: bytes read (0 at end), or -1 with errno set.
-// A non-blocking descriptor is waited on rather than reported as failing.
-ssize_t read_block(int fd, std::span<char> block) {
-  for (;;) {
-    ssize_t n = ::read(fd, block.data(), block.size());
-    if (n >= 0) return n;
-    if (errno == EINTR) continue;
-    if (errno == EAGAIN || errno == EWOULDBLOCK) {
-      pollfd waiting{fd, POLLIN, 0};
-      ::poll(&waiting, 1, -1);
-      continue;
-    }
-    return -1;
-  }
-}
-
-}  // namespace
-
-bool input_ready(int fd) {
-  pollfd probe{fd, POLLIN, 0};
-  return ::poll(&probe, 1, 0) != 0;
-}
 
 std::size_t drop_carriage_returns(std::span<char> text) {
   char* const begin = text.data();
@@ -52,14 +23,14 @@ std::size_t drop_carriage_returns(std::span<char> text) {
   return out - begin;
 }
 
-binary_input::binary_input(int fd, std::size_t block_size) : fd_(fd), block_(block_size) {}
+binary_input::binary_input(stream& from, std::size_t block_size) : from_(from), block_(block_size) {}
 
 read_result binary_input::next() {
   if (finished_) return done_;
-  ssize_t n = read_block(fd_, block_);
-  if (n > 0) return {std::span<char>(block_.data(), static_cast<std::size_t>(n)), read_status::data};
+  system::transfer t = from_.read(block_);
+  if (t.error == 0 && t.bytes > 0) return {std::span<char>(block_.data(), t.bytes), read_status::data};
   finished_ = true;
-  done_ = n == 0 ? read_result{} : read_result{{}, read_status::error, errno};
+  done_ = t.error == 0 ? read_result{} : read_result{{}, read_status::error, t.error};
   return done_;
 }
 
@@ -78,17 +49,6 @@ read_result text_input::next() {
     // A block of nothing but carriage returns is no end of the text.
     if (size > 0) return {r.bytes.first(size), read_status::data};
   }
-}
-
-int open_for_reading(const char* path) {
-  int fd = ::open(path, O_RDONLY | O_CLOEXEC);
-  struct stat info;
-  if (fd >= 0 && ::fstat(fd, &info) == 0 && S_ISDIR(info.st_mode)) {
-    ::close(fd);
-    errno = EISDIR;
-    return -1;
-  }
-  return fd;
 }
 
 }  // namespace platform

@@ -1,17 +1,17 @@
-// Reading a file descriptor in large blocks, in the two modes DOS offered:
-// binary (every byte as stored) and text (carriage returns vanish, and the
-// first Ctrl-Z ends the text).
+// Reading a stream in large blocks, in the two modes DOS offered: binary
+// (every byte as stored) and text (carriage returns vanish, and the first
+// Ctrl-Z ends the text).
 #pragma once
 
 #include <cstddef>
 #include <span>
 #include <vector>
 
+#include "block_sizes.h"
+#include "stream.h"
+
 namespace platform {
 
-// Small enough that the kernel's copy lands in cache (measured: 32 KiB reads
-// run over twice as fast as 128 KiB ones), large enough to amortise the call.
-inline constexpr std::size_t input_block_size = 32 * 1024;
 inline constexpr char end_of_text = 0x1A;  // Ctrl-Z
 
 enum class read_status { data, end, error };
@@ -20,19 +20,19 @@ struct read_result {
   // Not empty exactly when status is data; the caller's to change until the next read.
   std::span<char> bytes;
   read_status status = read_status::end;
-  int error = 0;  // errno, when status is error
+  int error = 0;  // the system's code, when status is error
 };
 
 // Every byte as stored, up to the real end of the file.
 class binary_input {
  public:
-  explicit binary_input(int fd, std::size_t block_size = input_block_size);
+  explicit binary_input(stream& from, std::size_t block_size = input_block_size);
 
   // The next block. After end or error, every further call says the same.
   read_result next();
 
  private:
-  int fd_;
+  stream& from_;
   std::vector<char> block_;
   read_result done_{};
   bool finished_ = false;
@@ -42,7 +42,7 @@ class binary_input {
 // nothing from the first Ctrl-Z (0x1A) on is delivered.
 class text_input {
  public:
-  explicit text_input(int fd, std::size_t block_size = input_block_size) : raw_(fd, block_size) {}
+  explicit text_input(stream& from, std::size_t block_size = input_block_size) : raw_(from, block_size) {}
 
   // The next block of text. After end or error, every further call says the same.
   read_result next();
@@ -51,14 +51,6 @@ class text_input {
   binary_input raw_;
   bool saw_end_of_text_ = false;
 };
-
-// Opens a file for reading; -1 with errno set when it cannot be opened. A
-// directory counts as a file that cannot be opened (EISDIR).
-int open_for_reading(const char* path);
-
-// True when a read of fd would not wait (data, end of file or an error are
-// there to be read).
-bool input_ready(int fd);
 
 // Removes every carriage return from text in place; returns the new size.
 std::size_t drop_carriage_returns(std::span<char> text);

@@ -1,21 +1,20 @@
 #include "output.h"
 
-#include <cerrno>
+#include <bit>
 #include <cstring>
 
 #if defined(__SSE2__)
 #include <emmintrin.h>
 #endif
-#include <bit>
-#include <poll.h>
-#include <unistd.h>
+
+#include "console.h"
 
 namespace platform {
 
 // Text is expanded in pieces of a quarter block; the buffer holds a block
 // less one byte, plus the most a piece can grow to and the expansion's slack.
-text_output::text_output(int fd, std::size_t block_size)
-    : fd_(fd), block_size_(block_size), buffer_(block_size + block_size / 2 + 64) {}
+text_output::text_output(stream& to, std::size_t block_size)
+    : to_(to), block_size_(block_size), buffer_(block_size + block_size / 2 + 64) {}
 
 std::size_t expand_line_feeds(std::string_view text, char* out) {
   const char* p = text.data();
@@ -96,23 +95,10 @@ bool text_output::flush() {
 }
 
 void text_output::write_out(const char* data, std::size_t size) {
-  while (size > 0 && error_ == 0) {
-    ssize_t n = ::write(fd_, data, size);
-    if (n > 0) {
-      if (watcher_) watcher_(std::string_view(data, static_cast<std::size_t>(n)));
-      data += n;
-      size -= static_cast<std::size_t>(n);
-    } else if (n < 0 && errno == EINTR) {
-      continue;
-    } else if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) {
-      pollfd waiting{fd_, POLLOUT, 0};
-      ::poll(&waiting, 1, -1);
-    } else {
-      error_ = n < 0 ? errno : EIO;
-    }
-  }
+  if (error_ != 0) return;
+  system::transfer t = to_.write_all({data, size});
+  if (screen_ != nullptr) screen_->shown({data, t.bytes});
+  error_ = t.error;
 }
-
-bool is_terminal(int fd) { return ::isatty(fd) == 1; }
 
 }  // namespace platform

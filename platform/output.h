@@ -1,17 +1,19 @@
-// Text-mode output over a file descriptor: every line feed goes out as
-// CR LF, every other byte (a lone CR too) as it is. Bytes are gathered in a
-// buffer and written in whole blocks of the chosen size; callers that write
-// to a terminal flush whenever what they have written should be seen.
+// Text-mode output over a stream: every line feed goes out as CR LF, every
+// other byte (a lone CR too) as it is. Bytes are gathered in a buffer and
+// written in whole blocks of the chosen size; callers that write to a
+// terminal flush whenever what they have written should be seen.
 #pragma once
 
 #include <cstddef>
-#include <functional>
 #include <string_view>
 #include <vector>
 
+#include "block_sizes.h"
+#include "stream.h"
+
 namespace platform {
 
-inline constexpr std::size_t output_block_size = 64 * 1024;
+class console;
 
 // Copies text to out with every LF written as CR LF; returns the bytes
 // written. out must have room for twice the text and 32 bytes more.
@@ -19,7 +21,7 @@ std::size_t expand_line_feeds(std::string_view text, char* out);
 
 class text_output {
  public:
-  explicit text_output(int fd, std::size_t block_size = output_block_size);
+  explicit text_output(stream& to, std::size_t block_size = output_block_size);
   text_output(const text_output&) = delete;
   text_output& operator=(const text_output&) = delete;
 
@@ -33,26 +35,22 @@ class text_output {
   // Writes out whatever is buffered. False once any write has failed.
   bool flush();
 
-  // Called with the bytes of every write that succeeds (a screen follows
-  // what reaches it this way).
-  void watch(std::function<void(std::string_view)> watcher) { watcher_ = std::move(watcher); }
+  // What this stream writes appears on that screen, whose cursor follows it.
+  void show_on(console& screen) { screen_ = &screen; }
 
   bool failed() const { return error_ != 0; }
-  int error() const { return error_; }  // errno of the first failed write
-  int fd() const { return fd_; }
+  int error() const { return error_; }  // the system's code for the first failed write
+  stream& destination() const { return to_; }
 
  private:
   void write_out(const char* data, std::size_t size);
 
-  int fd_;
+  stream& to_;
   std::size_t block_size_;
   std::vector<char> buffer_;
   std::size_t used_ = 0;
   int error_ = 0;
-  std::function<void(std::string_view)> watcher_;
+  console* screen_ = nullptr;
 };
-
-// True when the descriptor is a terminal.
-bool is_terminal(int fd);
 
 }  // namespace platform

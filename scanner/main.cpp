@@ -3,11 +3,7 @@
 //
 // Exit codes: 1 scanned to the end, 2 help screen shown, 3 the file cannot
 // be opened or read, or standard output cannot be written.
-#include <cerrno>
-#include <cstring>
-#include <span>
 #include <string>
-#include <unistd.h>
 
 #include "arguments.h"
 #include "input.h"
@@ -30,14 +26,14 @@ int finish(platform::text_output& out, int code) {
 }
 
 int scan_file(const scanner::scan_settings& settings, platform::text_output& out) {
-  int fd = platform::open_for_reading(settings.filename.c_str());
-  if (fd < 0) {
+  platform::file input = platform::file::open_for_reading(settings.filename);
+  if (!input.is_open()) {
     out.write("Cannot open input file " + settings.filename + "\n");
     return finish(out, exit_failure);
   }
   if (!settings.quiet) out.write(scanner::opening_lines(settings));
-  const bool interactive = platform::is_terminal(out.fd());
-  platform::binary_input in(fd);
+  const bool interactive = out.destination().is_terminal();
+  platform::binary_input in(input);
   scanner::word_scanner scanner(settings);
   for (;;) {
     platform::read_result block = in.next();
@@ -49,13 +45,12 @@ int scan_file(const scanner::scan_settings& settings, platform::text_output& out
     }
     if (block.status == platform::read_status::error) {
       // The words so far stand; a summary would pass the file off as scanned.
-      out.write("Error reading input file " + settings.filename + ": " + std::strerror(block.error) + "\n");
-      ::close(fd);
+      out.write("Error reading input file " + settings.filename + ": " + platform::error_text(block.error) + "\n");
       return finish(out, exit_failure);
     }
     break;
   }
-  ::close(fd);
+  input.close();
   out.write(scanner.finish());
   if (!settings.quiet) out.write(scanner::summary_lines(scanner));
   return finish(out, exit_scanned);
@@ -64,9 +59,9 @@ int scan_file(const scanner::scan_settings& settings, platform::text_output& out
 }  // namespace
 
 int main(int argc, char** argv) {
-  platform::default_broken_pipe();
-  platform::text_output out(STDOUT_FILENO);
-  auto settings = scanner::parse_arguments(std::span<const char* const>(argv, argc));
+  const auto arguments = platform::start(argc, argv);
+  platform::text_output out(platform::standard_output());
+  auto settings = scanner::parse_arguments(arguments);
   if (!settings) {
     show_help(out);
     return finish(out, exit_help);

@@ -3,9 +3,6 @@
 //
 // Exit codes: 1 filtered to the end, 2 keyword dump written, 3 a read or
 // write failure (reported on standard error).
-#include <span>
-#include <unistd.h>
-
 #include "build_stamp.h"
 #include "filter.h"
 #include "input.h"
@@ -28,10 +25,10 @@ int write_failure(const platform::text_output& out) {
 }
 
 int filter(platform::text_output& out) {
-  platform::text_input in(STDIN_FILENO);
+  platform::text_input in(platform::standard_input());
   translator::translation_filter filter;
   // What a line typed at a terminal produces is shown before the next read.
-  const bool interactive = platform::is_terminal(out.fd());
+  const bool interactive = out.destination().is_terminal();
   for (;;) {
     platform::read_result block = in.next();
     if (block.status == platform::read_status::data) {
@@ -53,11 +50,11 @@ int filter(platform::text_output& out) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  platform::default_broken_pipe();
+  const auto arguments = platform::start(argc, argv);
   translator::normalise_keywords();
-  platform::text_output out(STDOUT_FILENO);
-  if (translator::dump_requested(std::span<const char* const>(argv, argc))) {
-    out.write(translator::dump_keywords(platform::program_path(argv[0]), stamp));
+  platform::text_output out(platform::standard_output());
+  if (translator::dump_requested(arguments)) {
+    out.write(translator::dump_keywords(platform::program_path(arguments[0]), stamp));
     return out.flush() ? exit_dumped : write_failure(out);
   }
   return filter(out);

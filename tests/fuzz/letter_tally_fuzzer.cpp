@@ -31,7 +31,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* bytes, std::size_t siz
   if (fd < 0) return 0;
   if (::write(fd, data.data(), data.size()) != static_cast<ssize_t>(data.size())) std::abort();
   ::lseek(fd, 0, SEEK_SET);
-  platform::text_input in(fd, block);
+  platform::stream from(fd);
+  platform::text_input in(from, block);
   tally::letter_tally counted;
   for (platform::read_result r; (r = in.next()).status == platform::read_status::data;) counted.add(r.bytes);
   ::close(fd);

@@ -36,7 +36,8 @@ std::string file_content(int fd) {
 template <typename Input>
 std::string read_all(std::string_view content, std::size_t block_size, platform::read_status* ended = nullptr) {
   int fd = fd_holding(content);
-  Input in(fd, block_size);
+  platform::stream from(fd);
+  Input in(from, block_size);
   std::string got;
   platform::read_result r;
   while ((r = in.next()).status == platform::read_status::data) {
@@ -92,7 +93,8 @@ TEST(text_input, carriage_return_at_every_block_boundary) {
 
 TEST(text_input, ctrl_z_stops_reading_the_descriptor) {
   int fd = fd_holding("abc\x1A" "defghijklmnop");
-  platform::text_input in(fd, 4);
+  platform::stream from(fd);
+  platform::text_input in(from, 4);
   EXPECT_EQ(std::string(in.next().bytes.data(), 3), "abc");
   EXPECT_EQ(in.next().status, platform::read_status::end);
   EXPECT_EQ(::lseek(fd, 0, SEEK_CUR), 4) << "nothing behind the Ctrl-Z is read";
@@ -101,7 +103,8 @@ TEST(text_input, ctrl_z_stops_reading_the_descriptor) {
 
 TEST(input, read_error_is_told_apart_from_the_end) {
   int dir = ::open("/", O_RDONLY | O_DIRECTORY);
-  for (platform::read_result r : {platform::text_input(dir).next(), platform::binary_input(dir).next()}) {
+  platform::stream from(dir);
+  for (platform::read_result r : {platform::text_input(from).next(), platform::binary_input(from).next()}) {
     EXPECT_EQ(r.status, platform::read_status::error);
     EXPECT_EQ(r.error, EISDIR);
   }
@@ -134,7 +137,8 @@ TEST(text_output, line_feeds_become_cr_lf_and_nothing_else_changes) {
   for (std::size_t block : {1, 2, 3, 512, 65536}) {
     for (const output_case& c : cases) {
       int fd = fd_holding("");
-      platform::text_output out(fd, block);
+      platform::stream to(fd);
+      platform::text_output out(to, block);
       out.write(c.written);
       ASSERT_TRUE(out.flush());
       EXPECT_EQ(file_content(fd), c.stored) << c.name << " block " << block;
@@ -159,7 +163,8 @@ TEST(expand_line_feeds, agrees_with_a_byte_loop_wherever_the_line_feeds_fall) {
 
 TEST(text_output, writes_whole_blocks_until_flushed) {
   int fd = fd_holding("");
-  platform::text_output out(fd, 512);
+  platform::stream to(fd);
+  platform::text_output out(to, 512);
   out.write(std::string(300, 'a'));
   EXPECT_EQ(file_content(fd).size(), 0u);
   out.write(std::string(300, '\n'));  // 600 bytes once expanded
@@ -174,7 +179,8 @@ TEST(text_output, writes_whole_blocks_until_flushed) {
 TEST(text_output, raw_bytes_go_out_unchanged_in_whole_blocks) {
   for (std::size_t block : {1, 3, 512}) {
     int fd = fd_holding("");
-    platform::text_output out(fd, block);
+    platform::stream to(fd);
+    platform::text_output out(to, block);
     std::string expected;
     for (int round = 0; round < 50; ++round) {
       std::string piece(static_cast<std::size_t>(round * 37 % 1200), static_cast<char>('a' + round % 26));
@@ -196,7 +202,8 @@ TEST(text_output, raw_bytes_go_out_unchanged_in_whole_blocks) {
 TEST(text_output, write_error_is_reported) {
   int full = ::open("/dev/full", O_WRONLY);
   ASSERT_GE(full, 0);
-  platform::text_output out(full, 16);
+  platform::stream to(full);
+  platform::text_output out(to, 16);
   out.write("short\n");
   EXPECT_FALSE(out.failed()) << "nothing written yet";
   out.write(std::string(100, 'x'));

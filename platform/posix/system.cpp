@@ -1,0 +1,118 @@
+// The system primitives on POSIX systems (Linux): descriptors, errno and
+// its strerror text, /proc/self/exe.
+#include "system.h"
+
+#include <cerrno>
+#include <climits>
+#include <csignal>
+#include <cstring>
+#include <ctime>
+#include <fcntl.h>
+#include <poll.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace platform::system {
+namespace {
+
+int fd_of(handle h) { return static_cast<int>(h); }
+
+// A descriptor left non-blocking by whoever shared it is waited on, not
+// taken for a failure.
+void wait_for(int fd, short event) {
+  pollfd waiting{fd, event, 0};
+  ::poll(&waiting, 1, -1);
+}
+
+}  // namespace
+
+handle standard_handle(standard_stream which) {
+  switch (which) {
+    case standard_stream::input: return STDIN_FILENO;
+    case standard_stream::output: return STDOUT_FILENO;
+    case standard_stream::error: return STDERR_FILENO;
+  }
+  return no_handle;
+}
+
+transfer read(handle h, char* data, std::size_t size) {
+  for (;;) {
+    ssize_t n = ::read(fd_of(h), data, size);
+    if (n >= 0) return {static_cast<std::size_t>(n), 0};
+    if (errno == EINTR) continue;
+    if (errno == EAGAIN || errno == EWOULDBLOCK) {
+      wait_for(fd_of(h), POLLIN);
+      continue;
+    }
+    return {0, errno};
+  }
+}
+
+transfer write(handle h, const char* data, std::size_t size) {
+  for (;;) {
+    ssize_t n = ::write(fd_of(h), data, size);
+    if (n > 0) return {static_cast<std::size_t>(n), 0};
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) {
+      wait_for(fd_of(h), POLLOUT);
+      continue;
+    }
+    return {0, n < 0 ? errno : EIO};
+  }
+}
+
+bool input_waiting(handle h) {
+  pollfd probe{fd_of(h), POLLIN, 0};
+  return ::poll(&probe, 1, 0) != 0;
+}
+
+bool is_terminal(handle h) { return ::isatty(fd_of(h)) == 1; }
+
+handle open_for_reading(const char* path, int& error) {
+  int fd = ::open(path, O_RDONLY | O_CLOEXEC);
+  if (fd < 0) {
+    error = errno;
+    return no_handle;
+  }
+  struct stat info;
+  if (::fstat(fd, &info) == 0 && S_ISDIR(info.st_mode)) {
+    ::close(fd);
+    error = EISDIR;
+    return no_handle;
+  }
+  error = 0;
+  return fd;
+}
+
+void close(handle h) { ::close(fd_of(h)); }
+
+std::string error_text(int error) { return std::strerror(error); }
+
+// A closed pipe ends the program the system's default way (SIGPIPE), even
+// when the parent started us with that signal ignored or blocked.
+std::span<const char* const> start(int argc, char** argv) {
+  std::signal(SIGPIPE, SIG_DFL);
+  sigset_t pipe_signal;
+  sigemptyset(&pipe_signal);
+  sigaddset(&pipe_signal, SIGPIPE);
+  sigprocmask(SIG_UNBLOCK, &pipe_signal, nullptr);
+  // Word 0 is always there, if empty when the caller gave none.
+  static const char* const unnamed[] = {""};
+  if (argc < 1 || argv == nullptr) return unnamed;
+  return {const_cast<const char* const*>(argv), static_cast<std::size_t>(argc)};
+}
+
+std::string program_path(const char* argv0) {
+  char path[PATH_MAX];
+  ssize_t n = ::readlink("/proc/self/exe", path, sizeof path);
+  if (n > 0 && static_cast<std::size_t>(n) < sizeof path) return std::string(path, static_cast<std::size_t>(n));
+  return argv0 ? std::string(argv0) : std::string();
+}
+
+std::uint64_t milliseconds() {
+  timespec now{};
+  ::clock_gettime(CLOCK_MONOTONIC, &now);
+  return static_cast<std::uint64_t>(now.tv_sec) * 1000 + static_cast<std::uint64_t>(now.tv_nsec) / 1000000;
+}
+
+}  // namespace platform::system

@@ -1,0 +1,59 @@
+// The programs' view of the system's streams: the three standard streams
+// and files opened for reading, as byte streams with one write loop and the
+// system's errors. Text mode and buffering sit on top (input.h, output.h).
+#pragma once
+
+#include <span>
+#include <string>
+#include <string_view>
+
+#include "system.h"
+
+namespace platform {
+
+class stream {
+ public:
+  explicit stream(system::handle h) : handle_(h) {}
+
+  // The next bytes, as system::read gives them.
+  system::transfer read(std::span<char> buffer) { return system::read(handle_, buffer.data(), buffer.size()); }
+
+  // Writes every byte, or stops at the first failure: bytes says how many
+  // were written, error why it stopped.
+  system::transfer write_all(std::string_view bytes);
+
+  bool input_waiting() const { return system::input_waiting(handle_); }
+  bool is_terminal() const { return system::is_terminal(handle_); }
+  system::handle handle() const { return handle_; }
+
+ protected:
+  system::handle handle_;
+};
+
+stream& standard_input();
+stream& standard_output();
+stream& standard_error();
+
+// A file opened for reading, closed when it goes.
+class file : public stream {
+ public:
+  // Check is_open(); error() says why it is not.
+  static file open_for_reading(const std::string& path);
+
+  file(file&& other) noexcept : stream(other.handle_), error_(other.error_) { other.handle_ = system::no_handle; }
+  file& operator=(file&&) = delete;
+  ~file() { close(); }
+
+  bool is_open() const { return handle_ != system::no_handle; }
+  int error() const { return error_; }
+  void close();
+
+ private:
+  file(system::handle h, int error) : stream(h), error_(error) {}
+  int error_;
+};
+
+// The system's words for an error code.
+inline std::string error_text(int error) { return system::error_text(error); }
+
+}  // namespace platform

@@ -1,0 +1,52 @@
+// abctally's progress indicator: one step per chunk read, and which of the
+// steps to show as the reading goes on. A stream that is not the screen
+// receives every step, as the DOS program wrote them. On the screen only the
+// latest state is drawn, at most once per redraw interval (the first step
+// at once, the last whatever the time), so that drawing never slows the
+// reading of a huge file; and before the reading waits for slow input, the
+// step it has reached is drawn, so that a stalled pipe shows where it stands.
+// Time is given by the caller, in milliseconds of any clock.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+namespace tally {
+
+// What to show: the characters of steps first to last, written at the
+// indicator's cell (move_cursor) or wherever the stream stands.
+struct spin_update {
+  std::uint64_t first = 1, last = 0;  // none when first > last
+  bool move_cursor = false;
+
+  bool empty() const { return first > last; }
+  bool operator==(const spin_update&) const = default;
+};
+
+class progress_spinner {
+ public:
+  static constexpr std::uint64_t redraw_interval_ms = 33;
+
+  explicit progress_spinner(bool on_screen) : on_screen_(on_screen) {}
+
+  // The reading has reached `passes` chunks at time `now`.
+  spin_update advance_to(std::uint64_t passes, std::uint64_t now);
+  // The reading is about to wait for input.
+  spin_update catch_up(std::uint64_t now);
+  // The reading has ended after `passes` chunks; the cursor goes to the
+  // indicator's cell, where the last step leaves it.
+  spin_update finish(std::uint64_t passes, std::uint64_t now);
+
+ private:
+  spin_update draw(std::uint64_t passes, std::uint64_t now);
+
+  bool on_screen_;
+  std::uint64_t shown_ = 0;    // the last step shown
+  std::uint64_t reached_ = 0;  // the step the reading has reached
+  std::uint64_t drawn_at_ = 0;
+};
+
+// The indicator's characters for steps first to last.
+std::string spin_text(const spin_update& update);
+
+}  // namespace tally
