@@ -23,7 +23,7 @@ constexpr std::array<std::string_view, 14> help_lines = {
     "  /E        Outputs only words of EXACTLY 'wordlen' characters. Default is off",
     "  /?        Shows this help screen.            \t\t                       \t  ",
     "                                                  \t\t\t                    ",
-    "  Rebuilt for Linux: the README lists where it differs from the DOS original.",
+    "  Rebuilt from the DOS original; its README lists what differs from it.",
 };
 
 static_assert([] {

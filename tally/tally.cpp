@@ -98,7 +98,7 @@ std::string usage_screen(std::string_view program_path) {
       "",
       "",
       "Counts A to Z, either case, and ranks them by count.",
-      "Built for Linux: the README tells what it changed.",
+      "Rebuilt from the DOS original: see its README.",
   };
   std::string text = "ABCTALLY.EXE (";
   text.append(program_path).append(")\n");

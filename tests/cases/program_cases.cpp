@@ -1,0 +1,230 @@
+#include "program_cases.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <regex>
+
+#include "keyword_table.h"
+
+namespace program_cases {
+
+std::string crlf(std::string_view text) {
+  std::string out;
+  for (char c : text) {
+    if (c == '\n') out += '\r';
+    out += c;
+  }
+  return out;
+}
+
+std::string with_stamp_hidden(std::string out) {
+  static const std::regex stamp("\r\nCompiled [0-2][0-9]:[0-5][0-9]:[0-6][0-9] / "
+                                "(Jan|Feb|Mar|Apr|May|Jun|Jul|Aug|Sep|Oct|Nov|Dec) [0-3][0-9] [0-9]{4}\r\n");
+  return std::regex_replace(out, stamp, "\r\nCompiled {STAMP}\r\n", std::regex_constants::format_first_only);
+}
+
+namespace {
+
+using namespace std::string_literals;
+
+// --- rustik ----------------------------------------------------------------
+
+program_case rustik(std::string name, std::string input, std::string out, std::vector<std::string> args = {}) {
+  return {std::move(name), program::rustik, std::move(args), {}, std::move(input), crlf(out), "", 1};
+}
+
+// The keyword dump: the keywords in upper case beside their translations.
+std::string keyword_dump() {
+  std::string dump = "Word Dump for {PROGRAM} (translator/main.cpp) v2.800\nCompiled {STAMP}\n\n"
+                     "Keyword-Match-List:\n\nOriginal <---> Translated to:\n^^^^^^^^^^^^^^^^^^^^^^^^^^^^^\n";
+  for (const translator::keyword_entry& e : translator::keyword_entries) {
+    std::string keyword(e.keyword);
+    std::transform(keyword.begin(), keyword.end(), keyword.begin(),
+                   [](char c) { return c >= 'a' && c <= 'z' ? static_cast<char>(c - 32) : c; });
+    dump += keyword + " <---> " + std::string(e.translation) + "\n";
+  }
+  return crlf(dump + "\n\n\n");
+}
+
+void add_rustik(std::vector<program_case>& cases) {
+  cases.push_back(rustik("worked_examples",
+                         "It isn't nothing, just a toy.\n"
+                         "Walking and talking, anything goes!\n"
+                         "Huh? My mother and father replied.\n"
+                         "SINGING in the RAIN\n"
+                         "going/coming\n"
+                         "Hello: friend\n"
+                         "(hello) hello dead.\n"
+                         "ok :) bye\n"
+                         "Medium dream?\n"
+                         "Nothing? Anything!\n"
+                         "something King KING Bring ing\n"
+                         "And AND and\n",
+                         "hit ain't nary a thang, jest a gee-haw whimmy-diddle.\n"
+                         "moseyin' an' talkin', nothin' high-tails it!\n"
+                         "What in tarnation?!? My maw an' paw hollered back.\n"
+                         "SINGING in th' RAIN\n"
+                         "gwine/comin'\n"
+                         "Hello: buddy\n"
+                         "(hello) howdy deader 'n a doornail.\n"
+                         "ok (I'm jest a-kiddin') bye\n"
+                         "middlin' musin'?\n"
+                         "nary a thang? nothin'!\n"
+                         "somethin' Kin' KING Brin' in'\n"
+                         "an' an' an'\n"));
+  cases.push_back(rustik("empty_input", "", ""));
+  cases.push_back(rustik("no_final_delimiter", "thanks", "'preciation"));
+  cases.push_back(rustik("delimiters_only", "?!, ;\n\n./", "?!, ;\n\n./"));
+  cases.push_back(rustik("crlf_input", "it is\r\nthe end\r\n", "hit is\nth' end\n"));
+  cases.push_back(rustik("carriage_return_inside_a_word", "i\rt\r", "hit"));
+  cases.push_back(rustik("ctrl_z_ends_input", "it\x1A" "the", "hit"));
+  cases.push_back(rustik("nul_and_high_bytes", "i\0t \xFFit\n"s, "hit \xFFit\n"));
+  cases.push_back(rustik("tab_joins_a_word", "it\tis it", "it\tis hit"));
+  cases.push_back(rustik("other_arguments_ignored", "the\n", "th'\n", {"file.txt", "-w", "/w2"}));
+  cases.push_back(rustik("long_word", std::string(1000, 'x') + "ing it", std::string(1000, 'x') + "in' hit"));
+  for (auto args : {std::vector<std::string>{"/W"}, {"first", "/w"}, {"/w", "/W"}}) {
+    cases.push_back({"keyword_dump_" + std::to_string(cases.size()), program::rustik, args, {}, "it is waiting\n",
+                     keyword_dump(), "", 2});
+  }
+}
+
+// --- wordsift --------------------------------------------------------------
+
+std::string help_screen() {
+  auto pad = [](std::string text) { return text + std::string(78 - text.size(), ' ') + "\n"; };
+  return crlf(pad("WORDSIFT") + pad("  Scans binary files for text strings.") + pad("") + pad("  Usage:") +
+              pad("    WORDSIFT[.EXE] filename [wordlen] [/Q] [/S] [/E] [/?]") + pad("") +
+              pad("  filename: This argument is required. Indicates the file to be parsed.") +
+              pad("  wordlen:  Optional. A text string must be this long to qualify as a word.") +
+              pad("  /Q        Quiet mode.  Output only the words found and error messages.") +
+              pad("  /S        No spaces.  Does not count space characters as part of a word.") +
+              pad("  /E        Outputs only words of EXACTLY 'wordlen' characters. Default is off") +
+              "  /?        Shows this help screen." + std::string(12, ' ') + "\t\t" + std::string(23, ' ') + "\t  \n" +
+              std::string(50, ' ') + "\t\t\t" + std::string(20, ' ') + "\n" +
+              pad("  Rebuilt from the DOS original; its README lists what differs from it."));
+}
+
+std::string report(const std::string& file, const std::string& examining, const std::string& words,
+                   const std::string& summary) {
+  return crlf("Opening file " + file + "...\nExamining file for words of " + examining + " chars.\n" +
+              "Beginning search...\n" + (words.empty() ? "" : "\nWords found:\n" + words) + "\nClosing file\n" +
+              summary + "\n");
+}
+
+void add_wordsift(std::vector<program_case>& cases) {
+  const std::string text = "the big cat.\nABC123def\n";
+  auto row = [&](std::string name, std::vector<std::string> args, std::string content, std::string out, int code) {
+    cases.push_back({std::move(name), program::wordsift, std::move(args), {{"input.bin", std::move(content)}}, "",
+                     std::move(out), "", code});
+  };
+  row("no_argument", {}, "", help_screen(), 2);
+  row("help_second", {"input.bin", "/?"}, text, help_screen(), 2);
+  row("help_fifth_behind_others", {"input.bin", "7", "/q", "/e", "/?"}, text, help_screen(), 2);
+  row("help_with_missing_file", {"nosuch.txt", "/?"}, "", help_screen(), 2);
+  row("help_first_is_a_file_name", {"/?"}, "", crlf("Cannot open input file /?\n"), 3);
+  row("help_sixth_is_ignored", {"input.bin", "3", "/q", "/s", "/e", "/?"}, text, crlf("the\nbig\ncat\nABC\ndef\n"), 1);
+  row("default_report", {"input.bin"}, text,
+      report("input.bin", "at least 5", "the big cat\n", "1 words found,  23 characters parsed."), 1);
+  row("length_3", {"input.bin", "3"}, text,
+      report("input.bin", "at least 3", "the big cat\nABC\ndef\n", "3 words found,  23 characters parsed."), 1);
+  row("exact_nospaces_quiet", {"input.bin", "/E", "3", "/S", "/Q"}, text, crlf("the\nbig\ncat\nABC\ndef\n"), 1);
+  row("unknown_switch_is_length_0", {"input.bin", "3", "/x"}, text,
+      report("input.bin", "at least 5", "the big cat\n", "1 words found,  23 characters parsed."), 1);
+  row("negative_length", {"input.bin", "-3"}, text,
+      report("input.bin", "at least -3", "", "0 words found,  23 characters parsed."), 1);
+  row("empty_file", {"input.bin"}, "", report("input.bin", "at least 5", "", "0 words found,  0 characters parsed."), 1);
+  row("empty_file_quiet", {"input.bin", "/q"}, "", "", 1);
+  row("binary_bytes_and_ctrl_z", {"input.bin", "4", "/q"}, "\x1A\r\nword\x1A" "more\0text\xFFhere"s,
+      crlf("word\nmore\ntext\nhere\n"), 1);
+  row("word_at_the_very_end", {"input.bin", "/q"}, "...hello", crlf("hello\n"), 1);
+  row("trailing_spaces_written", {"input.bin", "/q"}, "abcd .", crlf("abcd \n"), 1);
+  row("bytes_counted_to_65535", {"input.bin"}, std::string(65535, '.'),
+      report("input.bin", "at least 5", "", "0 words found,  65535 characters parsed."), 1);
+  row("more_than_65535_bytes", {"input.bin"}, std::string(65536, '.'),
+      report("input.bin", "at least 5", "", "0 words found, more than 65535 characters parsed."), 1);
+  row("missing_file", {"nosuch.txt"}, "", crlf("Cannot open input file nosuch.txt\n"), 3);
+  row("missing_file_quiet", {"nosuch.txt", "/q"}, "", crlf("Cannot open input file nosuch.txt\n"), 3);
+  cases.push_back({"directory", program::wordsift, {"sub"}, {{"sub/x", ""}}, "",
+                   crlf("Cannot open input file sub\n"), "", 3});
+}
+
+// --- abctally --------------------------------------------------------------
+
+std::string usage_screen() {
+  auto pad = [](std::string text) { return text + std::string(55 - text.size(), ' ') + "\n"; };
+  return crlf("ABCTALLY.EXE ({PROGRAM})\n" + pad("Displays the letter frequency of any text file.") + pad("") +
+              pad("Usage:") + pad("   ABCTALLY[.EXE] filename") + pad("") + pad("") +
+              pad("Counts A to Z, either case, and ranks them by count.") +
+              pad("Rebuilt from the DOS original: see its README."));
+}
+
+void add_abctally(std::vector<program_case>& cases) {
+  std::string thousand(1000, 'e'), long_text;
+  for (int i = 0; i < 3000; ++i) long_text += "The quick brown fox\r\njumps over the lazy dog. ";
+  cases.push_back(chart_case("empty", "notes.txt", ""));
+  cases.push_back(chart_case("one_a", "notes.txt", "a"));
+  cases.push_back(chart_case("only_b_and_d", "notes.txt", "bBbBb dDdDd"));
+  cases.push_back(chart_case("exactly_1000", "notes.txt", thousand));
+  cases.push_back(chart_case("1001", "notes.txt", thousand + "x"));
+  cases.push_back(chart_case("carriage_returns_not_counted_toward_a_chunk", "notes.txt",
+                             std::string(999, 'a') + std::string(500, '\r') + "b"));
+  cases.push_back(chart_case("ctrl_z_ends_the_text", "notes.txt", "abc\x1A" "defdefdef" + thousand));
+  cases.push_back(chart_case("nul_does_not_stop_counting", "notes.txt", "ab\0cd"s + std::string(2500, '\0') + "zz"));
+  cases.push_back(chart_case("high_bytes", "notes.txt", "\xC4\xE4\xD6\xF6 caf\xE9"));
+  cases.push_back(chart_case("long_text", "notes.txt", long_text));
+  cases.push_back(chart_case("name_in_lower_case_as_typed", "mixed.txt", "Hi"));
+  program_case further = chart_case("further_arguments_ignored", "notes.txt", "Hi");
+  further.args = {"notes.txt", "ignored", "/x"};
+  cases.push_back(further);
+  program_case long_name = chart_case("long_name_in_full", "a rather long file name, " + std::string(80, 'n') + ".txt", "Hi");
+  long_name.systems = linux_system | windows_system;  // DOS names are 8.3
+  cases.push_back(long_name);
+  for (auto args : {std::vector<std::string>{}, {""}, {"", "x"}})
+    cases.push_back({"usage_" + std::to_string(args.size()), program::abctally, args, {}, "", "", usage_screen(), 1});
+  cases.push_back({"cannot_open", program::abctally, {"nosuch.txt"}, {}, "", "",
+                   crlf("Cannot open input file nosuch.txt\n"), 1});
+  cases.push_back({"directory", program::abctally, {"sub"}, {{"sub/x", ""}}, "", "",
+                   crlf("Cannot open input file sub\n"), 1});
+}
+
+}  // namespace
+
+// What abctally writes for a text, worked out independently: the text as
+// text mode delivers it, the counts, a stable sort, printf's format; the
+// indicator's steps on standard error.
+program_case chart_case(std::string name, std::string file_name, std::string_view raw) {
+  std::string text;
+  for (char c : raw) {
+    if (c == '\x1A') break;
+    if (c != '\r') text += c;
+  }
+  std::vector<std::pair<char, unsigned long long>> ranked;
+  for (char l = 'A'; l <= 'Z'; ++l)
+    ranked.emplace_back(l, std::count_if(text.begin(), text.end(), [l](char c) { return c == l || c == l + 32; }));
+  std::stable_sort(ranked.begin(), ranked.end(), [](auto& a, auto& b) { return a.second > b.second; });
+  std::string chart = "\nSorting letter frequency data, please wait....\nLetter Frequency Chart for " + file_name + ":\n";
+  for (int r = 0; r < 13; ++r) {
+    char row[128];
+    std::snprintf(row, sizeof row, "%c = %-7llu                      %c = %-7llu\n", ranked[r].first, ranked[r].second,
+                  ranked[r + 13].first, ranked[r + 13].second);
+    chart += row;
+  }
+  chart += "\r\nProcessing complete.\n";
+  std::string spins;
+  for (std::size_t pass = 1; pass <= text.size() / 1000 + 1; ++pass) spins += "|/-\\"[(pass - 1) % 4];
+  return {std::move(name), program::abctally, {file_name}, {{file_name, std::string(raw)}}, "",
+          "Reading file, please wait...." + crlf(chart), spins, 0};
+}
+
+const std::vector<program_case>& all() {
+  static const std::vector<program_case> cases = [] {
+    std::vector<program_case> c;
+    add_rustik(c);
+    add_wordsift(c);
+    add_abctally(c);
+    return c;
+  }();
+  return cases;
+}
+
+}  // namespace program_cases

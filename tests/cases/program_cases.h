@@ -1,0 +1,49 @@
+// The end-to-end cases of the three programs as one table of data, run
+// against every system's build: on Linux directly, the Windows programs
+// under wine, the DOS programs in DOSBox. Each case runs in a folder of its
+// own holding its files, with standard input from a file; what the program
+// writes is compared byte for byte.
+//
+// In the expected texts "{PROGRAM}" stands for the program's full path as
+// the system reports it (its form differs by system, by design), and a
+// keyword dump's "Compiled ..." line is compared by its form only.
+#pragma once
+
+#include <string>
+#include <utility>
+#include <vector>
+
+namespace program_cases {
+
+enum class program { rustik, abctally, wordsift };
+
+// Systems, as a mask: where a case runs.
+inline constexpr unsigned linux_system = 1, windows_system = 2, dos_system = 4;
+inline constexpr unsigned every_system = linux_system | windows_system | dos_system;
+
+struct program_case {
+  std::string name;
+  program which;
+  std::vector<std::string> args;                            // after the program's name
+  std::vector<std::pair<std::string, std::string>> files;  // made in the case's folder: name, content
+  std::string input;                                        // standard input
+  std::string out;                                          // standard output
+  std::string err;                                          // standard error
+  int exit_code;
+  unsigned systems = every_system;
+  // Standard error is checked where the system lets it be redirected.
+};
+
+const std::vector<program_case>& all();
+
+// abctally on a file of that name holding raw: what it must write.
+program_case chart_case(std::string name, std::string file_name, std::string_view raw);
+
+// "\n" written as "\r\n": what a text stream makes of a text.
+std::string crlf(std::string_view text);
+
+// The program's keyword dump line "Compiled HH:MM:SS / Mon DD YYYY" (CR LF
+// ended) in out replaced by "Compiled {STAMP}\r\n", when it has that form.
+std::string with_stamp_hidden(std::string out);
+
+}  // namespace program_cases
