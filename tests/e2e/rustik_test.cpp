@@ -51,7 +51,8 @@ TEST(rustik, dump_leaves_standard_input_unread) {
   ::close(fd);
 }
 
-TEST(rustik, read_error_is_reported_after_the_output) {
+// A failure at the first read; read_error_test shows one after some text.
+TEST(rustik, read_error_at_the_first_read_is_reported) {
   run_options options;
   options.stdin_path = "/";
   auto r = run({RUSTIK}, options);
