@@ -66,6 +66,8 @@ void tmux_pane::send_keys(const std::string& keys, bool literal) const {
   }
 }
 
+void tmux_pane::record_output(const std::string& file) const { tmux({"pipe-pane", "-o", "cat >> '" + file + "'"}); }
+
 bool tmux_pane::exited() const { return ::access(status_file_.c_str(), F_OK) == 0; }
 
 int tmux_pane::exit_status() const {

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
+#include <fstream>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -48,6 +49,39 @@ TEST(abctally_terminal, chart_screen) {
   EXPECT_EQ(screen[15], "Processing complete.") << pane.dump();
   for (std::size_t r = 16; r < 25; ++r) EXPECT_EQ(screen[r], "") << pane.dump();
   EXPECT_EQ(pane.cursor(), std::make_pair(1, 17)) << pane.dump();
+}
+
+// With TERM=dumb nothing drives the screen: not one escape byte reaches the
+// terminal, and the text comes out as it would into a file, one line below
+// the other, the indicator's step behind the progress message.
+TEST(abctally_terminal, dumb_terminal_gets_plain_text_only) {
+  temp_dir dir;
+  dir.write("notes.txt", "bbbbb ddddd\n");
+  // The program waits for the go-ahead until the pane's output is recorded.
+  tmux_pane pane("while [ ! -e go ]; do sleep 0.02; done; TERM=dumb " + std::string(ABCTALLY) + " notes.txt",
+                 dir.path());
+  const std::string log = dir.path() + "/terminal.log";
+  pane.record_output(log);
+  dir.write("go", "");
+  ASSERT_TRUE(pane.wait_for_exit()) << pane.dump();
+  EXPECT_EQ(pane.exit_status(), 0);
+  std::string written;
+  ASSERT_TRUE(pane.wait_until([&] {
+    std::ifstream in(log, std::ios::binary);
+    written.assign(std::istreambuf_iterator<char>(in), {});
+    return written.find("Processing complete.") != std::string::npos;
+  })) << testing_support::visible(written);
+  EXPECT_EQ(written.find('\x1b'), std::string::npos) << testing_support::visible(written);
+
+  auto screen = pane.screen();
+  EXPECT_EQ(screen[0], "Reading file, please wait....|") << pane.dump();
+  EXPECT_EQ(screen[1], "Sorting letter frequency data, please wait....") << pane.dump();
+  EXPECT_EQ(screen[2], "Letter Frequency Chart for notes.txt:") << pane.dump();
+  auto rows = b_and_d_rows();
+  for (std::size_t r = 0; r < 13; ++r) EXPECT_EQ(screen[3 + r], rows[r]) << pane.dump();
+  EXPECT_EQ(screen[16], "") << pane.dump();
+  EXPECT_EQ(screen[17], "Processing complete.") << pane.dump();
+  EXPECT_EQ(pane.cursor(), std::make_pair(1, 19)) << pane.dump();
 }
 
 TEST(abctally_terminal, long_name_wraps_the_heading) {
