@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <cstdio>
-#include <regex>
 
 #include "keyword_table.h"
 
@@ -18,9 +17,22 @@ std::string crlf(std::string_view text) {
 }
 
 std::string with_stamp_hidden(std::string out) {
-  static const std::regex stamp("\r\nCompiled [0-2][0-9]:[0-5][0-9]:[0-6][0-9] / "
-                                "(Jan|Feb|Mar|Apr|May|Jun|Jul|Aug|Sep|Oct|Nov|Dec) [0-3][0-9] [0-9]{4}\r\n");
-  return std::regex_replace(out, stamp, "\r\nCompiled {STAMP}\r\n", std::regex_constants::format_first_only);
+  // "Compiled HH:MM:SS / Mon DD YYYY": a digit wherever the form has a 9,
+  // an English month where it has ???, and the rest as it stands.
+  const std::string_view form = "99:99:99 / ??? 99 9999\r\n";
+  const std::string_view months = "JanFebMarAprMayJunJulAugSepOctNovDec";
+  const std::string head = "\r\nCompiled ";
+  std::size_t at = out.find(head);
+  if (at == std::string::npos || out.size() - at - head.size() < form.size()) return out;
+  std::string_view stamp = std::string_view(out).substr(at + head.size(), form.size());
+  for (std::size_t i = 0; i < form.size(); ++i) {
+    bool fits = form[i] == '9' ? stamp[i] >= '0' && stamp[i] <= '9' : form[i] == '?' || stamp[i] == form[i];
+    if (!fits) return out;
+  }
+  std::size_t month = months.find(stamp.substr(11, 3));
+  if (month == std::string_view::npos || month % 3 != 0) return out;
+  out.replace(at + head.size(), form.size() - 2, "{STAMP}");
+  return out;
 }
 
 namespace {
