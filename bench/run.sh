@@ -2,7 +2,8 @@
 # Throughput of the three programs beside their peers, on the same inputs in
 # one run: MiB/s of each command (best of several runs) and the ratios.
 #   bench/run.sh [rustik|wordsift|abctally ...]     (default: all)
-# Environment: BUILD (default build), RUNS (default 3), MIB (input size, default 256).
+# Environment: BUILD (default build), RUNS (default 3), MIB (input size, default 256);
+# for rustik ROUNDS (default 7) and BENCH_CPU (the core it is pinned to, default 2).
 set -euo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
 build=${BUILD:-$here/../build}
@@ -75,11 +76,46 @@ compare() {
   echo "  (ratio: throughput of the first command over that of the line's command)"
 }
 
+# rustik: the processor and the filter path rustik chooses on it; then rustik
+# as `make` builds it, the same program with each filter path fixed, and
+# `tr a-z A-Z`, in alternated rounds on one core (BENCH_CPU, default 2):
+# median MiB/s of each and its ratio to tr's median in the same run.
 bench_rustik() {
-  compare "rustik" "$text" \
-    "rustik < text|$build/rustik < '$text'" \
-    "tr a-z A-Z < text|tr a-z A-Z < '$text'" \
-    "sed 's/\$/\\r/' < text|sed 's/\$/\\r/' < '$text'"
+  local cpu=${BENCH_CPU:-2} rounds=${ROUNDS:-7} size_mib
+  cmake --build "$build" --target rustik_bench_programs > /dev/null
+  echo
+  echo "processor: $(awk -F': ' '/^model name/ { m = $2 } /^cpu family/ { f = $2 } /^model\t/ { n = $2 }
+                              END { printf "%s (family %s, model %s)", m, f, n }' /proc/cpuinfo)"
+  echo "filter path chosen by rustik: $("$build/bench/rustik_filter_path" | head -n 1)" \
+       "(available: $("$build/bench/rustik_filter_path" | awk '$2 == "available" { printf "%s ", $1 }'))"
+  local names=("tr a-z A-Z" "rustik") cmds=("tr a-z A-Z" "$build/rustik")
+  local path
+  for path in avx2 ssse3 sse2 scalar; do
+    if [[ -x $build/bench/rustik_$path ]] && "$build/bench/rustik_filter_path" | grep -qx "$path available"; then
+      names+=("rustik, $path path"); cmds+=("$build/bench/rustik_$path")
+    fi
+  done
+  size_mib=$(awk -v b="$(stat -c %s "$text")" 'BEGIN { printf "%.1f", b / 1048576 }')
+  cat "$text" > /dev/null
+  local times=() round i start end
+  for ((round = 0; round < rounds; round++)); do
+    for i in "${!cmds[@]}"; do
+      start=$(date +%s%N)
+      taskset -c "$cpu" ${cmds[$i]} < "$text" > /dev/null || true
+      end=$(date +%s%N)
+      times+=("$i $(( end - start ))")
+    done
+  done
+  echo "rustik ($size_mib MiB, pinned to cpu $cpu, $rounds alternated rounds, medians)"
+  printf '  %-28s %9s %10s %9s\n' command seconds MiB/s "ratio to tr"
+  local tr_ns="" ns
+  for i in "${!cmds[@]}"; do
+    ns=$(printf '%s\n' "${times[@]}" | awk -v i="$i" '$1 == i { print $2 }' | sort -n |
+         awk '{ t[NR] = $1 } END { print (NR % 2) ? t[(NR + 1) / 2] : int((t[NR / 2] + t[NR / 2 + 1]) / 2) }')
+    [[ -z $tr_ns ]] && tr_ns=$ns
+    awk -v name="${names[$i]}" -v ns="$ns" -v tr="$tr_ns" -v m="$size_mib" \
+      'BEGIN { printf "  %-28s %9.4f %10.1f %8.2fx\n", name, ns / 1e9, m / (ns / 1e9), tr / ns }'
+  done
   echo "  rustik peak resident memory: $(peak_kib "$build/rustik < '$text'") KiB on $mib MiB," \
        "$(peak_kib "head -c 1048576 '$text' | $build/rustik") KiB on 1 MiB"
 }

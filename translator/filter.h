@@ -1,7 +1,12 @@
 // The rustik filter as a push core: blocks of text in, translated bytes out.
 // Words are the runs between the eight delimiters; a keyword is replaced by
 // its translation, then a final lower-case "ing" becomes "in'". NULs are
-// dropped. Output does not depend on where the input is split into blocks.
+// dropped. Output does not depend on where the input is split into blocks,
+// nor on the path (instruction set) that computes it.
+//
+// The core writes line ends in the form it is told: as LF, or already as
+// CR LF, the text-mode form, so that a program writes its output as it is
+// rather than passing it through a second expansion.
 #pragma once
 
 #include <array>
@@ -19,41 +24,64 @@ bool is_delimiter(char c);
 // The "ing" rule's test: at least 3 bytes, the last three exactly "ing".
 bool ends_in_ing(std::string_view word);
 
+enum class line_ends : std::uint8_t {
+  lf,    // each line feed as LF
+  crlf,  // each line feed as CR LF (a CR in the text stays as it is)
+};
+
+// The instruction sets the filter's inner loop is built for. Every path
+// gives the same bytes; scalar runs anywhere, the others on x86-64
+// processors that have them.
+enum class filter_path : std::uint8_t { scalar, sse2, ssse3, avx2 };
+inline constexpr std::array<filter_path, 4> all_paths = {filter_path::scalar, filter_path::sse2, filter_path::ssse3,
+                                                         filter_path::avx2};
+
+std::string_view path_name(filter_path path);
+// Built into this program and supported by this processor.
+bool path_available(filter_path path);
+// The fastest available path.
+filter_path fastest_path();
+
+namespace core {
+struct buffers;
+struct progress;
+}  // namespace core
+using translation_kernel = core::progress (*)(const char* text, std::size_t size, std::size_t slice,
+                                              bool first_may_match, bool crlf, const core::buffers& buffers,
+                                              char*& out);
+
 class translation_filter {
  public:
+  // A path that is not available falls back to the fastest one.
+  explicit translation_filter(line_ends ends, filter_path path = fastest_path());
+
   // Translates a block of text (already in text mode). Returns the bytes
   // produced, valid until the next call. The word at the end of the block
-  // waits for the next block (or finish) to learn where it ends.
+  // waits for the next block (or finish) to learn where it ends. Memory in
+  // use grows with the largest block, up to a bound.
   std::string_view push(std::span<const char> text);
 
   // End of input: the last word, if one is waiting.
   std::string_view finish();
 
+  filter_path path() const { return path_; }
+
  private:
-  // One word as it will be written: `size` bytes from `bytes`, then "'"
-  // when `apostrophe` is 1 (the final g of "ing" is left out of `size`),
-  // then the delimiter that ended the word.
-  struct word_output {
-    const char* bytes;  // 32 bytes readable: the text has padding, translations their slots
-    std::uint32_t size;
-    std::uint8_t apostrophe;
-    char delimiter;
-  };
+  static constexpr std::size_t carry_limit = 32;          // longer words match no keyword
+  static constexpr std::size_t piece_limit = 32 * 1024;   // a larger block is translated in pieces
 
-  static constexpr std::size_t guard = 16;        // zeros before the text
-  static constexpr std::size_t padding = 64;      // zeros behind it
-  static constexpr std::size_t carry_limit = 32;  // longer words match no keyword
-  static constexpr std::size_t batch_size = 192;  // flushed when a chunk of 64 might not fit
+  char* translate_piece(std::span<const char> piece, char* out);
+  void reserve_slice(std::size_t slice);
 
-  char* reserve_output(std::size_t input_size);
-  const char* translate(const char* begin, const char* end, char*& out);
-  char* write_batch(char* out, std::size_t count) const;
-  static char* write_long_word(char* out, const char* word, const char* stop);
-  void carry(const char* word, const char* end, char*& out);
+  filter_path path_;
+  translation_kernel kernel_;
+  bool crlf_;
 
-  std::vector<char> work_;      // guard, carried word, text without NULs, padding
+  std::vector<char> work_;      // carried word, text without NULs, padding
   std::vector<char> produced_;  // the bytes of one call, with slack behind
-  std::array<word_output, batch_size> batch_{};
+  std::vector<std::uint32_t> ends_, hits_;
+  std::vector<char> staging_;
+  std::size_t slice_ = 0;
 
   // The unfinished word at the end of the last block. A word that grew past
   // carry_limit can no longer match; all but its last three bytes (which the

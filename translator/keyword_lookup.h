@@ -2,15 +2,17 @@
 //
 // A word must be 2 to 11 bytes long to match anything. Its first 16 bytes
 // are loaded as two 64-bit words; a multiplicative hash, chosen at compile
-// time so that no two keywords collide, picks the only candidate, which a
-// few whole-word operations accept or reject. The index keeps the first
-// index of a duplicated keyword, so it answers exactly what a scan of the
-// table from index 0 answers.
+// time so that no two keywords collide, picks one slot of a direct-mapped
+// table, whose keyword a few whole-word operations accept or reject. One
+// dependent load per word: the table holds the keyword itself, not an index
+// into another table. A repeated keyword keeps its first index, so the
+// lookup answers exactly what a scan of the table from index 0 answers.
 #pragma once
 
-#include <bit>
+#include <array>
 #include <cstdint>
 #include <cstring>
+#include <string_view>
 
 #include "bits.h"
 #include "keyword_table.h"
@@ -24,87 +26,102 @@ inline constexpr int none = -1;
 
 constexpr char upcase(char c) { return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c; }
 
-// --- the hash index ------------------------------------------------------
+// --- the hash table ------------------------------------------------------
 //
-// A word's bytes are hashed with 0x20 set in every byte, which folds the case
-// of letters (and maps a few other bytes onto each other, harmlessly: the
+// A word is hashed with 0x20 set in every byte, which folds the case of
+// letters (and maps a few other bytes onto each other, harmlessly: the
 // keywords stay apart, which the search below makes sure of). The exact test
-// then sets 0x20 only where the candidate keyword has a letter and compares
+// then sets 0x20 only where the slot's keyword has a letter and compares
 // with the keyword in lower case: a letter matches in either case, every
 // other byte only itself.
 
-inline constexpr int slot_bits = 11;
+inline constexpr int slot_bits = 10;
 inline constexpr std::size_t slot_count = std::size_t{1} << slot_bits;
 inline constexpr std::uint64_t fold_all = 0x2020202020202020;
 
-constexpr std::size_t slot_of(std::uint64_t low, std::uint64_t multiplier) {
-  return static_cast<std::size_t>((low * multiplier) >> (64 - slot_bits));
+constexpr std::size_t slot_of(std::uint64_t hashed, std::uint64_t multiplier) {
+  return static_cast<std::size_t>((hashed * multiplier) >> (64 - slot_bits));
 }
 
-// A candidate: the keyword in lower case as two zero-padded little-endian
-// words, and the 0x20 bits of its letters. Zero padding stands for the size:
-// a word holds no zero byte, so equal bytes mean equal sizes.
-struct candidate {
-  std::uint64_t low = 0, high = 0;
+// A slot: its keyword in lower case as two zero-padded little-endian words,
+// and the 0x20 bits of its letters. Zero padding stands for the size: a word
+// holds no zero byte, so equal bytes mean equal sizes. An empty slot holds a
+// zero byte followed by a non-zero one, which no word equals, so the lookup
+// needs no branch.
+struct slot {
+  std::uint64_t low = 0, high = 1;
   std::uint64_t fold_low = 0, fold_high = 0;
 };
 
-// An empty slot points at a sentinel behind the last keyword that no word
-// equals, so the lookup needs no branch: a zero byte followed by a non-zero
-// one, where a word (no zero byte in it, zero padding behind it) has its
-// zeros only at the end.
-inline constexpr std::uint8_t no_keyword = keyword_count;
-
-struct hash_index {
+// Per word size (clamped to 16): which bytes of the two words belong to it.
+// Kept beside the slots, so that one base register reaches both.
+struct hash_table {
   std::uint64_t multiplier = 0;
-  std::array<std::uint8_t, slot_count> slots{};
-  std::array<candidate, keyword_count + 1> candidates{};
+  std::array<std::uint64_t, 17> low_bytes{}, high_bytes{};
+  std::array<slot, slot_count> slots{};
+  std::array<std::uint8_t, slot_count> keyword_index{};  // keyword_count in an empty slot
 };
 
-constexpr candidate candidate_for(std::string_view keyword) {
-  candidate c;
-  for (std::size_t i = 0; i < keyword.size(); ++i) {
+constexpr std::uint64_t packed(std::string_view keyword, std::size_t from, bool fold) {
+  std::uint64_t v = 0;
+  for (std::size_t i = from; i < from + 8 && i < keyword.size(); ++i) {
     char k = keyword[i];
     bool letter = (k >= 'a' && k <= 'z') || (k >= 'A' && k <= 'Z');
-    std::uint64_t byte = static_cast<unsigned char>(letter ? static_cast<char>(k | 0x20) : k);
-    std::uint64_t fold = letter ? 0x20 : 0;
-    (i < 8 ? c.low : c.high) |= byte << (8 * (i % 8));
-    (i < 8 ? c.fold_low : c.fold_high) |= fold << (8 * (i % 8));
+    std::uint64_t byte = fold ? (letter ? 0x20 : 0) : static_cast<unsigned char>(letter ? static_cast<char>(k | 0x20) : k);
+    v |= byte << (8 * (i - from));
   }
-  return c;
+  return v;
 }
 
 constexpr std::uint64_t hashed_bytes(std::string_view keyword) {
   std::uint64_t present = keyword.size() >= 8 ? ~std::uint64_t{0} : (std::uint64_t{1} << (8 * keyword.size())) - 1;
-  return candidate_for(keyword).low | (fold_all & present);
+  return (packed(keyword, 0, false) | fold_all) & present;
 }
 
-constexpr hash_index build_index() {
-  hash_index index;
-  for (std::size_t i = 0; i < keyword_count; ++i) index.candidates[i] = candidate_for(keyword_entries[i].keyword);
-  index.candidates[no_keyword] = {0, 1, 0, 0};
-  std::uint64_t multiplier = 0x9E3779B97F4A7C15;
-  for (int attempt = 0; attempt < 100000; ++attempt, multiplier += 0x2545F4914F6CDD1E) {
-    index.slots.fill(no_keyword);
-    bool perfect = true;
-    for (std::size_t i = 0; i < keyword_count && perfect; ++i) {
-      std::uint8_t& slot = index.slots[slot_of(hashed_bytes(keyword_entries[i].keyword), multiplier | 1)];
-      if (slot == no_keyword) {
-        slot = static_cast<std::uint8_t>(i);
-      } else if (keyword_entries[slot].keyword != keyword_entries[i].keyword) {
-        perfect = false;  // two different keywords collide: try the next multiplier
-      }                   // else a duplicate: the earlier index stays
-    }
-    if (perfect) {
-      index.multiplier = multiplier | 1;
-      return index;
-    }
+// Each keyword's hashed bytes; 0 for a repeated keyword, which needs no slot.
+inline constexpr std::array<std::uint64_t, keyword_count> hashed_keywords = [] {
+  std::array<std::uint64_t, keyword_count> hashed{};
+  for (std::size_t i = 0; i < keyword_count; ++i) {
+    bool repeated = false;
+    for (std::size_t j = 0; j < i; ++j) repeated = repeated || keyword_entries[j].keyword == keyword_entries[i].keyword;
+    hashed[i] = repeated ? 0 : hashed_bytes(keyword_entries[i].keyword);
   }
-  return index;  // multiplier 0: caught below
+  return hashed;
+}();
+
+constexpr bool collision_free(std::uint64_t multiplier) {
+  std::array<std::uint64_t, slot_count / 64> used{};
+  for (std::uint64_t hashed : hashed_keywords) {
+    if (hashed == 0) continue;
+    std::size_t s = slot_of(hashed, multiplier);
+    if ((used[s / 64] >> (s % 64)) & 1) return false;
+    used[s / 64] |= std::uint64_t{1} << (s % 64);
+  }
+  return true;
 }
 
-inline constexpr hash_index index = build_index();
-static_assert(index.multiplier != 0, "no collision-free multiplier for the keyword table");
+constexpr hash_table build_table() {
+  hash_table table;
+  std::uint64_t multiplier = 0x9E3779B97F4A7C15 | 1;
+  for (int attempt = 0; attempt < 20000 && !collision_free(multiplier); ++attempt) multiplier += 0x2545F4914F6CDD1E;
+  if (!collision_free(multiplier)) return table;  // multiplier 0: caught below
+  table.multiplier = multiplier;
+  for (std::size_t n = 0; n <= 16; ++n) {
+    table.low_bytes[n] = n >= 8 ? ~std::uint64_t{0} : (std::uint64_t{1} << (8 * n)) - 1;
+    table.high_bytes[n] = n <= 8 ? 0 : n >= 16 ? ~std::uint64_t{0} : (std::uint64_t{1} << (8 * (n - 8))) - 1;
+  }
+  table.keyword_index.fill(static_cast<std::uint8_t>(keyword_count));
+  for (std::size_t i = keyword_count; i-- > 0;) {  // downwards: the first of a repeated keyword stays
+    std::string_view k = keyword_entries[i].keyword;
+    std::size_t s = slot_of(hashed_bytes(k), multiplier);
+    table.slots[s] = {packed(k, 0, false), packed(k, 8, false), packed(k, 0, true), packed(k, 8, true)};
+    table.keyword_index[s] = static_cast<std::uint8_t>(i);
+  }
+  return table;
+}
+
+inline constexpr hash_table table = build_table();
+static_assert(table.multiplier != 0, "no collision-free multiplier for the keyword table");
 
 constexpr bool keywords_fit() {
   for (const keyword_entry& e : keyword_entries) {
@@ -112,27 +129,12 @@ constexpr bool keywords_fit() {
     for (char c : e.keyword)
       if (c == '\0' || (c >= 'A' && c <= 'Z')) return false;  // stored in lower case
   }
-  return true;
+  return keyword_count < 255;  // an index fits a byte, with room for "none"
 }
 static_assert(keywords_fit(), "keywords outside what the packed lookup handles");
 
-// Per word size (clamped to 16): which bytes of the two words belong to it,
-// and the fold bits over those bytes for hashing.
-struct size_masks {
-  std::uint64_t low = 0, high = 0, fold = 0, unused = 0;  // 32 bytes: indexed by a shift
-};
-
-inline constexpr std::array<size_masks, 17> masks_by_size = [] {
-  std::array<size_masks, 17> all{};
-  for (std::size_t n = 0; n <= 16; ++n) {
-    for (std::size_t i = 0; i < n; ++i) (i < 8 ? all[n].low : all[n].high) |= std::uint64_t{0xFF} << (8 * (i % 8));
-    all[n].fold = fold_all & all[n].low;
-  }
-  return all;
-}();
-
 // Hides how a value was computed from the optimiser, so that selections made
-// from it with masks stay selections instead of becoming branches again.
+// from it stay arithmetic instead of becoming branches again.
 template <typename T>
 inline T opaque(T value) {
 #if defined(__GNUC__)
@@ -141,25 +143,35 @@ inline T opaque(T value) {
   return value;
 }
 
-// What a lookup found, in the form a branch-free caller wants: the candidate
-// index (sentinel included) and a mask of all ones if it is the word's keyword.
-struct found {
-  std::size_t candidate;
-  std::uint64_t match_mask;
+// What a lookup found, in the form a branch-free caller wants: the slot, and
+// 1 if it holds the word's keyword (else 0).
+struct probe {
+  std::uint32_t slot;
+  std::uint32_t matched;
 };
 
-// The lookup without a branch, for a word without zero bytes; `padding`
-// bytes must be readable at word. A word longer than 16 bytes has no zero
-// among its first 16, where every keyword has some, so it matches nothing.
-inline found find_masked(const char* word, std::size_t size) {
-  const size_masks& m = masks_by_size[size < padding ? size : padding];
-  std::uint64_t low = bits::load_le64(word) & m.low;
-  std::uint64_t high = bits::load_le64(word + 8) & m.high;
-  std::uint8_t i = index.slots[slot_of(low | m.fold, index.multiplier)];
-  const candidate& c = index.candidates[i];
-  std::uint64_t differs = ((low | c.fold_low) ^ c.low) | ((high | c.fold_high) ^ c.high);
-  return {i, opaque(std::uint64_t{0} - (differs == 0))};
+// The test of a word, given its bytes cut to its size: low holds the first
+// 8, high the next 8 (bytes past the word zero). A word longer than 16 bytes
+// has no zero among its first 16, where every keyword has some, so it
+// matches nothing.
+inline probe probe_cut(std::uint64_t low, std::uint64_t high, std::uint64_t hashed) {
+  std::size_t s = slot_of(hashed, table.multiplier);
+  const slot& k = table.slots[s];
+  std::uint64_t differs = ((low | k.fold_low) ^ k.low) | ((high | k.fold_high) ^ k.high);
+  return {static_cast<std::uint32_t>(s), opaque(static_cast<std::uint32_t>(differs == 0))};
 }
+
+// The lookup without a branch, for a word without zero bytes; `padding`
+// bytes must be readable at word.
+inline probe find_masked(const char* word, std::size_t size) {
+  std::size_t n = size < padding ? size : padding;
+  std::uint64_t w0 = bits::load_le64(word), w1 = bits::load_le64(word + 8);
+  std::uint64_t low = table.low_bytes[n];
+  return probe_cut(w0 & low, w1 & table.high_bytes[n], (w0 | fold_all) & low);
+}
+
+// The keyword index of a slot that matched.
+inline std::size_t keyword_in(std::uint32_t slot) { return table.keyword_index[slot]; }
 
 // The index of any word's keyword, or none. No keyword holds a zero byte.
 inline int find(std::string_view word) {
@@ -167,8 +179,8 @@ inline int find(std::string_view word) {
   if (word.find('\0') != std::string_view::npos) return none;
   char padded[padding] = {};
   std::memcpy(padded, word.data(), word.size());
-  found f = find_masked(padded, word.size());
-  return f.match_mask ? static_cast<int>(f.candidate) : none;
+  probe p = find_masked(padded, word.size());
+  return p.matched ? static_cast<int>(keyword_in(p.slot)) : none;
 }
 
 }  // namespace translator::lookup

@@ -26,18 +26,18 @@ int write_failure(const platform::text_output& out) {
 
 int filter(platform::text_output& out) {
   platform::text_input in(platform::standard_input());
-  translator::translation_filter filter;
+  translator::translation_filter filter(translator::line_ends::crlf);  // bytes in text-mode form
   // What a line typed at a terminal produces is shown before the next read.
   const bool interactive = out.destination().is_terminal();
   for (;;) {
     platform::read_result block = in.next();
     if (block.status == platform::read_status::data) {
-      out.write(filter.push(block.bytes));
+      out.write_raw(filter.push(block.bytes));
       if (interactive) out.flush();
       if (out.failed()) return write_failure(out);
       continue;
     }
-    out.write(filter.finish());
+    out.write_raw(filter.finish());
     if (!out.flush()) return write_failure(out);
     if (block.status == platform::read_status::error) {
       platform::report_failure("rustik", "read error on standard input", block.error);

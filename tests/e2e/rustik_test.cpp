@@ -22,6 +22,17 @@ run_options with_input(std::string input) {
   return options;
 }
 
+// Where got first differs from expected: the offset, and a little of both
+// from just before it.
+std::string first_difference(std::string_view got, std::string_view expected) {
+  std::size_t at = 0;
+  while (at < got.size() && at < expected.size() && got[at] == expected[at]) ++at;
+  std::size_t from = at < 20 ? 0 : at - 20;
+  return "first difference at offset " + std::to_string(at) + " of " + std::to_string(expected.size()) +
+         " expected bytes (" + std::to_string(got.size()) + " written)\n  got:      " +
+         visible(got.substr(std::min(from, got.size()), 60)) + "\n  expected: " + visible(expected.substr(from, 60));
+}
+
 TEST(rustik, large_input_streams_through) {
   std::string input, expected;
   for (int i = 0; i < 100000; ++i) {
@@ -30,7 +41,7 @@ TEST(rustik, large_input_streams_through) {
   }
   auto r = run({RUSTIK}, with_input(input));
   EXPECT_EQ(r.exit_code, 1);
-  EXPECT_TRUE(r.out == expected) << "output differs from the expected " << expected.size() << " bytes";
+  EXPECT_TRUE(r.out == expected) << first_difference(r.out, expected);
 }
 
 TEST(rustik, dump_follows_source_date_epoch) {

@@ -1,4 +1,5 @@
-// The keyword table, its lookup, the filter core and the keyword dump.
+// The keyword table, its lookup, the filter core on every path it has, and
+// the keyword dump.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -6,16 +7,22 @@
 #include <regex>
 #include <string>
 
+#include "delimiters.h"
 #include "filter.h"
 #include "keyword_dump.h"
 #include "keyword_lookup.h"
 #include "keyword_table.h"
 #include "run.h"
+#include "translation_rules.h"
 
 namespace {
 
 using namespace std::string_literals;
+using testing_support::crlf;
+using testing_support::translated_by_the_rules;
 using testing_support::visible;
+using translator::filter_path;
+using translator::line_ends;
 
 class translator_table : public ::testing::Test {
  protected:
@@ -116,24 +123,26 @@ TEST_F(translator_table, lookup_agrees_with_a_scan_of_the_table) {
     std::string padded = w + std::string(16, '\x61');
     auto expected = linear_find(w);
     auto found = translator::lookup::find_masked(padded.data(), w.size());
-    ASSERT_EQ(found.match_mask != 0, expected.has_value()) << visible(w);
+    ASSERT_EQ(found.matched != 0, expected.has_value()) << visible(w);
     if (expected) {
-      ASSERT_EQ(found.candidate, *expected) << visible(w);
+      ASSERT_EQ(translator::lookup::keyword_in(found.slot), *expected) << visible(w);
     }
   }
 }
 
 // --- the filter core -------------------------------------------------------
 
-std::string translate(std::string_view input) {
-  translator::translation_filter filter;
-  std::string out(filter.push(input));
-  out += filter.finish();
-  return out;
+// Every path of the filter that this processor runs (scalar always).
+std::vector<filter_path> paths_here() {
+  std::vector<filter_path> paths;
+  for (filter_path path : translator::all_paths)
+    if (translator::path_available(path)) paths.push_back(path);
+  return paths;
 }
 
-std::string translate_in_blocks(std::string_view input, const std::vector<std::size_t>& cuts) {
-  translator::translation_filter filter;
+std::string translate_in_blocks(std::string_view input, const std::vector<std::size_t>& cuts, filter_path path,
+                                line_ends ends = line_ends::lf) {
+  translator::translation_filter filter(ends, path);
   std::string out;
   std::size_t from = 0;
   for (std::size_t cut : cuts) {
@@ -144,6 +153,12 @@ std::string translate_in_blocks(std::string_view input, const std::vector<std::s
   out += filter.finish();
   return out;
 }
+
+std::string translate(std::string_view input, filter_path path, line_ends ends = line_ends::lf) {
+  return translate_in_blocks(input, {}, path, ends);
+}
+
+std::string on(filter_path path) { return "path " + std::string(translator::path_name(path)); }
 
 struct filter_case {
   const char* name;
@@ -190,35 +205,65 @@ const filter_case filter_cases[] = {
      std::string(16, '\xFF') + " " + std::string(32, '\xFF')},
 };
 
-TEST(translation_filter, cases) {
-  for (const filter_case& c : filter_cases) EXPECT_EQ(visible(translate(c.input)), visible(c.output)) << c.name;
+// The reference itself reproduces the hand-written table.
+TEST(translation_rules, give_every_case_of_the_table) {
+  for (const filter_case& c : filter_cases) EXPECT_EQ(visible(translated_by_the_rules(c.input)), visible(c.output)) << c.name;
 }
 
-TEST(translation_filter, output_does_not_depend_on_block_boundaries) {
-  for (const filter_case& c : filter_cases) {
-    for (std::size_t cut = 0; cut <= c.input.size(); ++cut)
-      ASSERT_EQ(visible(translate_in_blocks(c.input, {cut})), visible(c.output)) << c.name << " cut at " << cut;
-    ASSERT_EQ(translate_in_blocks(c.input, [&] {
-                std::vector<std::size_t> every;
-                for (std::size_t i = 1; i < c.input.size(); ++i) every.push_back(i);
-                return every;
-              }()),
-              c.output)
-        << c.name << " one byte at a time";
+TEST(translation_filter, cases_on_every_path_and_line_end) {
+  for (filter_path path : paths_here()) {
+    ASSERT_EQ(translator::translation_filter(line_ends::lf, path).path(), path);
+    for (const filter_case& c : filter_cases) {
+      EXPECT_EQ(visible(translate(c.input, path)), visible(c.output)) << c.name << ", " << on(path);
+      EXPECT_EQ(visible(translate(c.input, path, line_ends::crlf)), visible(crlf(c.output))) << c.name << ", " << on(path);
+    }
   }
 }
 
-TEST(translation_filter, random_text_split_at_random_points) {
+TEST(translation_filter, output_does_not_depend_on_block_boundaries) {
+  for (filter_path path : paths_here()) {
+    for (const filter_case& c : filter_cases) {
+      for (std::size_t cut = 0; cut <= c.input.size(); ++cut)
+        ASSERT_EQ(visible(translate_in_blocks(c.input, {cut}, path)), visible(c.output))
+            << c.name << " cut at " << cut << ", " << on(path);
+      std::vector<std::size_t> every;
+      for (std::size_t i = 1; i < c.input.size(); ++i) every.push_back(i);
+      ASSERT_EQ(translate_in_blocks(c.input, every, path, line_ends::crlf), crlf(c.output))
+          << c.name << " one byte at a time, " << on(path);
+    }
+  }
+}
+
+// Seeded random texts, pushed whole and cut at random points, on every path
+// and with both line ends, against the rules applied word by word. Some are
+// large enough for several slices of the inner loop and several pieces of a
+// block, with words across their borders.
+TEST(translation_filter, random_text_agrees_with_the_rules) {
   std::mt19937 random(7);
-  const std::vector<std::string> pieces = {"it",    "nothing", "walking", "And", "ing", "talking", ":)",
-                                           "\0"s,   " ",       ",",       "\n",  "?!",  "\t",      "\xFF",
-                                           "going", long_word, "hello",   "wow", "x",   "Thing"};
-  for (int round = 0; round < 200; ++round) {
+  const std::vector<std::string> pieces = {"it",    "nothing", "walking", "And",     "ing",    "talking", ":)",
+                                           "\0"s,   " ",       ",",       "\n",     "?!",     "\t",      "\xFF",
+                                           "going", long_word, "hello",   "wow",     "x",      "Thing",   "\n\n",
+                                           "in",    "g",       "dream",   "DOG",     "\r",    "toy.",    "electricity",
+                                           "huh",   "sing",    "ng",      "i",       "/",      ";",       "\x1A"};
+  const std::string letters = "ingINGt'; .\n\0x"s;
+  for (int round = 0; round < 300; ++round) {
     std::string text;
-    while (text.size() < 3000) text += pieces[random() % pieces.size()];
+    std::size_t size = round % 50 == 0 ? 70000 : round % 10 == 0 ? 9000 : 3000;
+    if (round % 4 == 3) {  // bytes from a small alphabet: "ing" and delimiters in every order
+      while (text.size() < size) text += letters[random() % letters.size()];
+    } else {
+      while (text.size() < size) text += pieces[random() % pieces.size()];
+    }
+    if (round % 25 == 0) text.insert(text.size() / 2, std::string(5000 + random() % 300, 'w') + "ing");
     std::vector<std::size_t> cuts;
     for (std::size_t at = random() % 40; at < text.size(); at += 1 + random() % 200) cuts.push_back(at);
-    ASSERT_EQ(translate_in_blocks(text, cuts), translate(text)) << "round " << round;
+    const std::string expected = translated_by_the_rules(text);
+    for (filter_path path : paths_here()) {
+      ASSERT_EQ(translate(text, path), expected) << "round " << round << ", " << on(path);
+      ASSERT_EQ(translate_in_blocks(text, cuts, path), expected) << "round " << round << " in blocks, " << on(path);
+      ASSERT_EQ(translate_in_blocks(text, cuts, path, line_ends::crlf), crlf(expected))
+          << "round " << round << " in blocks, CR LF, " << on(path);
+    }
   }
 }
 
@@ -275,28 +320,54 @@ TEST_F(translator_table, dump_report) {
   EXPECT_EQ(lines[127] + lines[128] + lines[129], "");
 }
 
-}  // namespace
-
-namespace {
 
 // Every byte value, at every position of the 64 that the word finder scans
 // at once, ends a word exactly when it is one of the eight delimiters.
 TEST(translation_filter, every_byte_value_in_every_position) {
-  for (int value = 0; value < 256; ++value) {
-    for (std::size_t at = 0; at < 70; ++at) {
-      std::string text(80, 'x');
-      text.replace(at, 2, "it");
-      text[at + 2] = static_cast<char>(value);
-      bool ends = std::string_view(";!.?/, \n").find(static_cast<char>(value)) != std::string_view::npos;
-      std::string expected = text;
-      if (value == 0) {
-        expected.erase(at + 2, 1);  // dropped: "it" and the x behind it form one word
-      } else if (ends) {
-        expected.replace(at, 2, at == 0 ? "hit" : "it");  // a whole word only at the start
+  for (filter_path path : paths_here()) {
+    for (int value = 0; value < 256; ++value) {
+      for (std::size_t at = 0; at < 70; ++at) {
+        std::string text(80, 'x');
+        text.replace(at, 2, "it");
+        text[at + 2] = static_cast<char>(value);
+        bool ends = std::string_view(";!.?/, \n").find(static_cast<char>(value)) != std::string_view::npos;
+        std::string expected = text;
+        if (value == 0) {
+          expected.erase(at + 2, 1);  // dropped: "it" and the x behind it form one word
+        } else if (ends) {
+          expected.replace(at, 2, at == 0 ? "hit" : "it");  // a whole word only at the start
+        }
+        ASSERT_EQ(visible(translate(text, path)), visible(expected)) << "byte " << value << " at " << at << ", " << on(path);
       }
-      ASSERT_EQ(visible(translate(text)), visible(expected)) << "byte " << value << " at " << at;
     }
   }
 }
+
+#if defined(__x86_64__)
+// The vector delimiter masks of each instruction set the processor has, for
+// every byte value in every one of the 64 positions.
+TEST(delimiter_masks, mark_exactly_the_delimiters) {
+  struct mask_path {
+    filter_path path;
+    std::uint64_t (*mask64)(const char*);
+  };
+  const mask_path masks[] = {{filter_path::sse2, translator::sse2::delimiter_mask64},
+                             {filter_path::ssse3, translator::ssse3::delimiter_mask64},
+                             {filter_path::avx2, translator::avx2::delimiter_mask64}};
+  for (const mask_path& m : masks) {
+    if (!translator::path_available(m.path)) continue;
+    for (int value = 0; value < 256; ++value) {
+      for (std::size_t at = 0; at < 64; ++at) {
+        std::string text(64, 'a');
+        text[at] = static_cast<char>(value);
+        text[(at + 17) % 64] = '!';
+        std::uint64_t expected = 0;
+        for (std::size_t i = 0; i < 64; ++i) expected |= std::uint64_t{translator::is_delimiter_byte(text[i])} << i;
+        ASSERT_EQ(m.mask64(text.data()), expected) << "byte " << value << " at " << at << ", " << on(m.path);
+      }
+    }
+  }
+}
+#endif
 
 }  // namespace

@@ -1,0 +1,217 @@
+// The filter's inner loop, written once over the operations of an
+// instruction set (the scalar ones are here; the x86-64 vector ones are in
+// filter_paths.cpp). It translates text in slices of a few KiB, each in four
+// passes that stay in the first-level cache:
+//
+//   1. the ends of the words: the offset of every delimiter, in order;
+//   2. the lookup of every word, without a branch on its result: only the
+//      words that are keywords are noted (a "hit": where, and which slot);
+//   3. the copy: the text between two hits as one run, each hit's
+//      translation in its place, into a staging buffer;
+//   4. the finish, from staging to the output: a "g" after "in" and before
+//      a delimiter becomes an apostrophe, and with CR LF line ends each LF
+//      is preceded by a CR.
+//
+// Pass 4 works on the translated text, which is the same as working on each
+// word after its replacement: a final "ing" is followed by the word's
+// delimiter, and no translation holds "ing" before a delimiter of its own
+// (checked below). No slice ends inside a word: staging always ends just
+// behind a delimiter, so its "ing" tests need nothing from the next slice.
+//
+// Nothing here branches on the text except the rare long copy (a run of more
+// than 64 bytes between two hits) and, for more than one LF in 16 bytes, the
+// vector finish.
+#pragma once
+
+#include <algorithm>
+#include <array>
+#include <cstddef>
+#include <cstdint>
+#include <cstring>
+#include <string_view>
+#include <type_traits>
+
+#include "delimiters.h"
+#include "filter.h"
+#include "keyword_lookup.h"
+#include "keyword_table.h"
+
+namespace translator::core {
+
+// Each translation in a 32-byte slot, copied with fixed-size moves whatever
+// its length; the slot behind the last is never used.
+using translation_slot = std::array<char, 32>;
+
+inline constexpr std::array<translation_slot, keyword_count + 1> translation_slots = [] {
+  std::array<translation_slot, keyword_count + 1> all{};
+  for (std::size_t i = 0; i < keyword_count; ++i) std::copy(translations[i].begin(), translations[i].end(), all[i].begin());
+  return all;
+}();
+
+inline constexpr std::array<std::uint8_t, keyword_count + 1> translation_sizes = [] {
+  std::array<std::uint8_t, keyword_count + 1> sizes{};
+  for (std::size_t i = 0; i < keyword_count; ++i) sizes[i] = static_cast<std::uint8_t>(translations[i].size());
+  return sizes;
+}();
+
+inline constexpr std::array<std::uint8_t, keyword_count + 1> keyword_sizes = [] {
+  std::array<std::uint8_t, keyword_count + 1> sizes{};
+  for (std::size_t i = 0; i < keyword_count; ++i) sizes[i] = static_cast<std::uint8_t>(keyword_entries[i].keyword.size());
+  return sizes;
+}();
+
+constexpr bool translations_fit() {
+  for (std::string_view t : translations) {
+    if (t.empty() || t.size() > sizeof(translation_slot)) return false;
+    for (std::size_t i = 0; i + 3 < t.size(); ++i)
+      if (t.substr(i, 3) == "ing" && delimiter_table[static_cast<unsigned char>(t[i + 3])]) return false;
+    if (t.find('\n') != std::string_view::npos) return false;
+  }
+  return true;
+}
+static_assert(translations_fit(), "a translation too long, with a line feed, or with \"ing\" before its own delimiter");
+
+// The most a byte of input can become: a keyword replaced by its
+// translation, or a line feed by CR LF.
+inline constexpr std::size_t growth = [] {
+  std::size_t most = 2;
+  for (std::size_t i = 0; i < keyword_count; ++i) {
+    std::size_t k = keyword_entries[i].keyword.size();
+    most = std::max(most, (translations[i].size() + k - 1) / k);
+  }
+  return most;
+}();
+
+inline constexpr std::size_t max_slice = 4096;     // bytes of text per round of the four passes
+inline constexpr std::size_t text_padding = 64;    // readable bytes behind it (copies, vector loads)
+inline constexpr std::size_t staging_guard = 16;   // zero bytes before staging
+inline constexpr std::size_t staging_slack = 128;  // behind the staged bytes: fixed-size copies, zeros
+inline constexpr std::size_t output_slack = 64;    // writable bytes behind what a finish produces
+
+// The working memory of one slice size; each part grows with it.
+struct buffers {
+  std::uint32_t* ends;  // ends_needed(slice) entries
+  std::uint32_t* hits;  // hits_needed(slice) entries
+  char* staging;        // staging_needed(slice) bytes, the first staging_guard of them zero
+};
+
+// A word still open when a slice starts is staged whole only when it is
+// short (it may be a keyword); a longer one has its start written already.
+inline constexpr std::size_t open_word_limit = 32;
+
+constexpr std::size_t ends_needed(std::size_t slice) { return slice + 16; }
+constexpr std::size_t hits_needed(std::size_t slice) { return slice + 1; }
+constexpr std::size_t staging_needed(std::size_t slice) {
+  return staging_guard + (slice + open_word_limit) * growth + staging_slack;
+}
+
+// A hit: the word's offset above the slot number. Offsets stay below 2^22.
+inline constexpr std::size_t largest_text = (std::size_t{1} << (32 - lookup::slot_bits)) - text_padding;
+
+// Where translate_words stopped: the unfinished word behind the last
+// delimiter starts at `word` (0 if there is none); the text before
+// `written` has been translated and written (written >= word only when that
+// word is too long for any keyword).
+struct progress {
+  std::size_t word;
+  std::size_t written;
+};
+static_assert(std::is_same_v<translation_kernel, progress (*)(const char*, std::size_t, std::size_t, bool, bool,
+                                                              const buffers&, char*&)>);
+
+// Translates every word of text[0, size) that a delimiter ends, writing the
+// result at out (which moves on). The first word may match a keyword only
+// if first_may_match (not when it continues a word too long for any
+// keyword). text needs text_padding readable bytes behind it.
+template <class ops>
+inline progress translate_words(const char* text, std::size_t size, std::size_t slice, bool first_may_match,
+                                bool crlf, const buffers& b, char*& out) {
+  std::uint32_t word = 0, copied = 0;
+  bool first = true;
+  for (std::size_t from = 0; from < size; from += slice) {
+    if (from - word > open_word_limit) {
+      // A long open word: all but its last three bytes (the "ing" rule's)
+      // go out now, so that staging holds at most one slice.
+      auto kept = static_cast<std::uint32_t>(from - 3);
+      std::memcpy(out, text + copied, kept - copied);
+      out += kept - copied;
+      copied = kept;
+    }
+    std::size_t to = std::min(size, from + slice);
+    std::size_t ends = ops::find_word_ends(text, from, to, b.ends);
+    if (ends == 0) continue;
+
+    // Pass 2: the lookups. A word's hit is always written; the count moves
+    // on only for a keyword.
+    std::size_t hits = 0;
+    auto look_up = [&](std::uint32_t stop, std::uint32_t may_match) {
+      lookup::probe p = ops::probe(text + word, stop - word);
+      b.hits[hits] = word << lookup::slot_bits | p.slot;
+      hits += p.matched & may_match;
+      word = stop + 1;
+    };
+    std::size_t k = 0;
+    if (first) {
+      look_up(b.ends[0], first_may_match ? 1 : 0);
+      k = 1;
+      first = false;
+    }
+    for (; k < ends; ++k) look_up(b.ends[k], 1);
+
+    // Pass 3: runs of text and translations into staging.
+    char* staged = b.staging;
+    for (std::size_t i = 0; i < hits; ++i) {
+      std::uint32_t at = b.hits[i] >> lookup::slot_bits;
+      std::size_t keyword = lookup::keyword_in(b.hits[i] & (lookup::slot_count - 1));
+      std::uint32_t run = at - copied;
+      std::memcpy(staged, text + copied, 64);
+      if (run > 64) [[unlikely]]
+        std::memcpy(staged + 64, text + copied + 64, run - 64);
+      staged += run;
+      std::memcpy(staged, translation_slots[keyword].data(), sizeof(translation_slot));
+      staged += translation_sizes[keyword];
+      copied = at + keyword_sizes[keyword];
+    }
+    std::memcpy(staged, text + copied, word - copied);
+    staged += word - copied;
+    copied = word;
+    std::memset(staged, 0, 64);
+
+    // Pass 4.
+    out += ops::finish(b.staging, static_cast<std::size_t>(staged - b.staging), out, crlf);
+  }
+  return {word, copied};
+}
+
+// The byte-by-byte operations: any processor, and the 16-bit build (no
+// 64-bit bit counts, nothing allocated here).
+struct scalar_ops {
+  static std::size_t find_word_ends(const char* text, std::size_t from, std::size_t to, std::uint32_t* ends) {
+    std::size_t count = 0;
+    for (std::size_t i = from; i < to; ++i) {
+      ends[count] = static_cast<std::uint32_t>(i);
+      count += delimiter_table[static_cast<unsigned char>(text[i])];
+    }
+    return count;
+  }
+
+  static lookup::probe probe(const char* word, std::size_t size) { return lookup::find_masked(word, size); }
+
+  // staging[0, size) to out: the "ing" rule, and CR LF if asked; returns
+  // the bytes written. staging[-2, -1] and staging[size] are readable.
+  static std::size_t finish(const char* staging, std::size_t size, char* out, bool crlf) {
+    char* const first = out;
+    for (const char* p = staging; p < staging + size; ++p) {
+      char c = *p;
+      if (c == 'g' && p[-1] == 'n' && p[-2] == 'i' && is_delimiter_byte(p[1])) c = '\'';
+      if (c == '\n' && crlf) *out++ = '\r';
+      *out++ = c;
+    }
+    return static_cast<std::size_t>(out - first);
+  }
+};
+
+// The inner loop of each path (filter_paths.cpp).
+translation_kernel kernel_for(filter_path path);
+
+}  // namespace translator::core
