@@ -158,7 +158,7 @@ inline probe probe_cut(std::uint64_t low, std::uint64_t high, std::uint64_t hash
   std::size_t s = slot_of(hashed, table.multiplier);
   const slot& k = table.slots[s];
   std::uint64_t differs = ((low | k.fold_low) ^ k.low) | ((high | k.fold_high) ^ k.high);
-  return {static_cast<std::uint32_t>(s), opaque(static_cast<std::uint32_t>(differs == 0))};
+  return {static_cast<std::uint32_t>(s), static_cast<std::uint32_t>(differs == 0)};
 }
 
 // The lookup without a branch, for a word without zero bytes; `padding`
