@@ -14,6 +14,7 @@
 #endif
 
 #include "bits.h"
+#include "decimal.h"
 
 namespace scanner {
 namespace {
@@ -183,9 +184,10 @@ std::string opening_lines(const scan_settings& settings) {
 
 std::string summary_lines(const word_scanner& scanner) {
   std::string lines = "\nClosing file\n";
-  lines += std::to_string(scanner.words_found()) + " words found, ";
+  // The 64-bit counts are printed with 32-bit operations only (decimal.h).
+  lines += decimal::to_string(scanner.words_found()) + " words found, ";
   lines += scanner.more_than() ? "more than " : " ";
-  lines += std::to_string(scanner.chars_parsed()) + " characters parsed.\n";
+  lines += decimal::to_string(scanner.chars_parsed()) + " characters parsed.\n";
   return lines;
 }
 

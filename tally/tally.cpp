@@ -1,8 +1,9 @@
 #include "tally.h"
 
-#include <charconv>
 #include <cstring>
 #include <limits>
+
+#include "decimal.h"
 
 namespace tally {
 
@@ -57,11 +58,11 @@ void rank_letters(letter_table& letters, count_table& counts) {
 
 namespace {
 
-// "%-7lu": the count, padded with blanks to at least 7 characters.
+// "%-7lu": the count, padded with blanks to at least 7 characters. Printed
+// with 32-bit operations only (decimal.h), for the 16-bit build.
 void append_count(std::string& text, std::uint64_t count) {
-  char digits[24];
-  auto printed = std::to_chars(std::begin(digits), std::end(digits), count);
-  std::size_t size = static_cast<std::size_t>(printed.ptr - digits);
+  char digits[decimal::max_digits];
+  std::size_t size = decimal::write_digits(count, digits);
   text.append(digits, size);
   if (size < 7) text.append(7 - size, ' ');
 }
