@@ -5,7 +5,7 @@
 //
 //   1. the ends of the words: the offset of every delimiter, in order;
 //   2. the lookup of every word, without a branch on its result: only the
-//      words that are keywords are noted (a "hit": where, and which slot);
+//      words that are keywords are noted (a "hit": where, and which one);
 //   3. the copy: the text between two hits as one run, each hit's
 //      translation in its place, into a staging buffer;
 //   4. the finish, from staging to the output: a "g" after "in" and before
@@ -105,8 +105,9 @@ constexpr std::size_t staging_needed(std::size_t slice) {
   return staging_guard + (slice + open_word_limit) * growth + staging_slack;
 }
 
-// A hit: the word's offset above the slot number. Offsets stay below 2^22.
-inline constexpr std::size_t largest_text = (std::size_t{1} << (32 - lookup::slot_bits)) - text_padding;
+// A hit: the offset of the keyword's end above its index. Offsets stay
+// below 2^24.
+inline constexpr std::size_t largest_text = (std::size_t{1} << 24) - text_padding;
 
 // Where translate_words stopped: the unfinished word behind the last
 // delimiter starts at `word` (0 if there is none); the text before
@@ -125,7 +126,14 @@ static_assert(std::is_same_v<translation_kernel, progress (*)(const char*, std::
 // keyword). text needs text_padding readable bytes behind it.
 template <class ops>
 inline progress translate_words(const char* text, std::size_t size, std::size_t slice, bool first_may_match,
-                                bool crlf, const buffers& b, char*& out) {
+                                bool crlf, const buffers& buffers, char*& written_to) {
+  // Local copies: the bytes stored below could alias the caller's pointers
+  // as far as the compiler knows, which would make it load them again after
+  // every store.
+  std::uint32_t* const all_ends = buffers.ends;
+  std::uint32_t* const all_hits = buffers.hits;
+  char* const staging = buffers.staging;
+  char* out = written_to;
   std::uint32_t word = 0, copied = 0;
   bool first = true;
   for (std::size_t from = 0; from < size; from += slice) {
@@ -138,7 +146,7 @@ inline progress translate_words(const char* text, std::size_t size, std::size_t 
       copied = kept;
     }
     std::size_t to = std::min(size, from + slice);
-    std::size_t ends = ops::find_word_ends(text, from, to, b.ends);
+    std::size_t ends = ops::find_word_ends(text, from, to, all_ends);
     if (ends == 0) continue;
 
     // Pass 2: the lookups. A word's hit is always written; the count moves
@@ -146,31 +154,34 @@ inline progress translate_words(const char* text, std::size_t size, std::size_t 
     std::size_t hits = 0;
     auto look_up = [&](std::uint32_t stop, std::uint32_t may_match) {
       lookup::probe p = ops::probe(text + word, stop - word);
-      b.hits[hits] = word << lookup::slot_bits | p.slot;
+      all_hits[hits] = stop << 8 | p.keyword;
       hits += p.matched & may_match;
       word = stop + 1;
     };
     std::size_t k = 0;
     if (first) {
-      look_up(b.ends[0], first_may_match ? 1 : 0);
+      look_up(all_ends[0], first_may_match ? 1 : 0);
       k = 1;
       first = false;
     }
-    for (; k < ends; ++k) look_up(b.ends[k], 1);
+    for (; k < ends; ++k) look_up(all_ends[k], 1);
 
     // Pass 3: runs of text and translations into staging.
-    char* staged = b.staging;
+    char* staged = staging;
     for (std::size_t i = 0; i < hits; ++i) {
-      std::uint32_t at = b.hits[i] >> lookup::slot_bits;
-      std::size_t keyword = lookup::keyword_in(b.hits[i] & (lookup::slot_count - 1));
-      std::uint32_t run = at - copied;
+      // A hit holds where its keyword ends, not where it starts: the next
+      // run is copied from there, and its address then waits for no load
+      // but the hit's own.
+      std::uint32_t end = all_hits[i] >> 8;
+      std::size_t keyword = all_hits[i] & 0xFF;
+      std::uint32_t run = end - keyword_sizes[keyword] - copied;
       std::memcpy(staged, text + copied, 64);
       if (run > 64) [[unlikely]]
         std::memcpy(staged + 64, text + copied + 64, run - 64);
       staged += run;
       std::memcpy(staged, translation_slots[keyword].data(), sizeof(translation_slot));
       staged += translation_sizes[keyword];
-      copied = at + keyword_sizes[keyword];
+      copied = end;
     }
     std::memcpy(staged, text + copied, word - copied);
     staged += word - copied;
@@ -178,8 +189,9 @@ inline progress translate_words(const char* text, std::size_t size, std::size_t 
     std::memset(staged, 0, 64);
 
     // Pass 4.
-    out += ops::finish(b.staging, static_cast<std::size_t>(staged - b.staging), out, crlf);
+    out += ops::finish(staging, static_cast<std::size_t>(staged - staging), out, crlf);
   }
+  written_to = out;
   return {word, copied};
 }
 

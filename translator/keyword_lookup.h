@@ -2,11 +2,10 @@
 //
 // A word must be 2 to 11 bytes long to match anything. Its first 16 bytes
 // are loaded as two 64-bit words; a multiplicative hash, chosen at compile
-// time so that no two keywords collide, picks one slot of a direct-mapped
-// table, whose keyword a few whole-word operations accept or reject. One
-// dependent load per word: the table holds the keyword itself, not an index
-// into another table. A repeated keyword keeps its first index, so the
-// lookup answers exactly what a scan of the table from index 0 answers.
+// time so that no two keywords collide, picks the only candidate, which a
+// few whole-word operations accept or reject. A repeated keyword keeps its
+// first index, so the lookup answers exactly what a scan of the table from
+// index 0 answers.
 #pragma once
 
 #include <array>
@@ -31,7 +30,7 @@ constexpr char upcase(char c) { return c >= 'a' && c <= 'z' ? static_cast<char>(
 // A word is hashed with 0x20 set in every byte, which folds the case of
 // letters (and maps a few other bytes onto each other, harmlessly: the
 // keywords stay apart, which the search below makes sure of). The exact test
-// then sets 0x20 only where the slot's keyword has a letter and compares
+// then sets 0x20 only where the candidate keyword has a letter and compares
 // with the keyword in lower case: a letter matches in either case, every
 // other byte only itself.
 
@@ -43,23 +42,29 @@ constexpr std::size_t slot_of(std::uint64_t hashed, std::uint64_t multiplier) {
   return static_cast<std::size_t>((hashed * multiplier) >> (64 - slot_bits));
 }
 
-// A slot: its keyword in lower case as two zero-padded little-endian words,
-// and the 0x20 bits of its letters. Zero padding stands for the size: a word
-// holds no zero byte, so equal bytes mean equal sizes. An empty slot holds a
-// zero byte followed by a non-zero one, which no word equals, so the lookup
-// needs no branch.
-struct slot {
+// A keyword in lower case as two zero-padded little-endian words, and the
+// 0x20 bits of its letters. Zero padding stands for the size: a word holds
+// no zero byte, so equal bytes mean equal sizes. An empty slot leads to the
+// entry behind the last keyword, a zero byte followed by a non-zero one,
+// which no word equals, so the lookup needs no branch.
+struct candidate {
   std::uint64_t low = 0, high = 1;
   std::uint64_t fold_low = 0, fold_high = 0;
 };
 
-// Per word size (clamped to 16): which bytes of the two words belong to it.
-// Kept beside the slots, so that one base register reaches both.
+// Two small tables that stay in the first-level cache beside the text
+// streaming through it: a byte per slot (the keyword's index), then the
+// keywords. (One table of whole keywords per slot, 16 KiB and more, was
+// measured slower: its lines kept being evicted.) The masks per word size
+// (clamped to 16), which bytes of the two words belong to the word, are kept
+// beside them, so that one base register reaches all.
+inline constexpr std::uint8_t no_keyword = keyword_count;
+
 struct hash_table {
   std::uint64_t multiplier = 0;
   std::array<std::uint64_t, 17> low_bytes{}, high_bytes{};
-  std::array<slot, slot_count> slots{};
-  std::array<std::uint8_t, slot_count> keyword_index{};  // keyword_count in an empty slot
+  std::array<candidate, keyword_count + 1> candidates{};
+  std::array<std::uint8_t, slot_count> keyword_index{};  // no_keyword in an empty slot
 };
 
 constexpr std::uint64_t packed(std::string_view keyword, std::size_t from, bool fold) {
@@ -110,12 +115,11 @@ constexpr hash_table build_table() {
     table.low_bytes[n] = n >= 8 ? ~std::uint64_t{0} : (std::uint64_t{1} << (8 * n)) - 1;
     table.high_bytes[n] = n <= 8 ? 0 : n >= 16 ? ~std::uint64_t{0} : (std::uint64_t{1} << (8 * (n - 8))) - 1;
   }
-  table.keyword_index.fill(static_cast<std::uint8_t>(keyword_count));
+  table.keyword_index.fill(no_keyword);
   for (std::size_t i = keyword_count; i-- > 0;) {  // downwards: the first of a repeated keyword stays
     std::string_view k = keyword_entries[i].keyword;
-    std::size_t s = slot_of(hashed_bytes(k), multiplier);
-    table.slots[s] = {packed(k, 0, false), packed(k, 8, false), packed(k, 0, true), packed(k, 8, true)};
-    table.keyword_index[s] = static_cast<std::uint8_t>(i);
+    table.candidates[i] = {packed(k, 0, false), packed(k, 8, false), packed(k, 0, true), packed(k, 8, true)};
+    table.keyword_index[slot_of(hashed_bytes(k), multiplier)] = static_cast<std::uint8_t>(i);
   }
   return table;
 }
@@ -143,10 +147,11 @@ inline T opaque(T value) {
   return value;
 }
 
-// What a lookup found, in the form a branch-free caller wants: the slot, and
-// 1 if it holds the word's keyword (else 0).
+// What a lookup found, in the form a branch-free caller wants: the index of
+// the only keyword the word could be (no_keyword included), and 1 if it is
+// that keyword (else 0).
 struct probe {
-  std::uint32_t slot;
+  std::uint32_t keyword;
   std::uint32_t matched;
 };
 
@@ -155,10 +160,10 @@ struct probe {
 // has no zero among its first 16, where every keyword has some, so it
 // matches nothing.
 inline probe probe_cut(std::uint64_t low, std::uint64_t high, std::uint64_t hashed) {
-  std::size_t s = slot_of(hashed, table.multiplier);
-  const slot& k = table.slots[s];
+  std::uint8_t i = table.keyword_index[slot_of(hashed, table.multiplier)];
+  const candidate& k = table.candidates[i];
   std::uint64_t differs = ((low | k.fold_low) ^ k.low) | ((high | k.fold_high) ^ k.high);
-  return {static_cast<std::uint32_t>(s), static_cast<std::uint32_t>(differs == 0)};
+  return {i, static_cast<std::uint32_t>(differs == 0)};
 }
 
 // The lookup without a branch, for a word without zero bytes; `padding`
@@ -170,9 +175,6 @@ inline probe find_masked(const char* word, std::size_t size) {
   return probe_cut(w0 & low, w1 & table.high_bytes[n], (w0 | fold_all) & low);
 }
 
-// The keyword index of a slot that matched.
-inline std::size_t keyword_in(std::uint32_t slot) { return table.keyword_index[slot]; }
-
 // The index of any word's keyword, or none. No keyword holds a zero byte.
 inline int find(std::string_view word) {
   if (word.size() - shortest_keyword > longest_keyword - shortest_keyword) return none;
@@ -180,7 +182,7 @@ inline int find(std::string_view word) {
   char padded[padding] = {};
   std::memcpy(padded, word.data(), word.size());
   probe p = find_masked(padded, word.size());
-  return p.matched ? static_cast<int>(keyword_in(p.slot)) : none;
+  return p.matched ? static_cast<int>(p.keyword) : none;
 }
 
 }  // namespace translator::lookup

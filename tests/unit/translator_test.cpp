@@ -125,7 +125,7 @@ TEST_F(translator_table, lookup_agrees_with_a_scan_of_the_table) {
     auto found = translator::lookup::find_masked(padded.data(), w.size());
     ASSERT_EQ(found.matched != 0, expected.has_value()) << visible(w);
     if (expected) {
-      ASSERT_EQ(translator::lookup::keyword_in(found.slot), *expected) << visible(w);
+      ASSERT_EQ(found.keyword, *expected) << visible(w);
     }
   }
 }
