@@ -175,11 +175,11 @@ inline progress translate_words(const char* text, std::size_t size, std::size_t 
       std::uint32_t end = all_hits[i] >> 8;
       std::size_t keyword = all_hits[i] & 0xFF;
       std::uint32_t run = end - keyword_sizes[keyword] - copied;
-      std::memcpy(staged, text + copied, 64);
+      ops::copy64(staged, text + copied);
       if (run > 64) [[unlikely]]
         std::memcpy(staged + 64, text + copied + 64, run - 64);
       staged += run;
-      std::memcpy(staged, translation_slots[keyword].data(), sizeof(translation_slot));
+      ops::copy32(staged, translation_slots[keyword].data());
       staged += translation_sizes[keyword];
       copied = end;
     }
@@ -208,6 +208,8 @@ struct scalar_ops {
   }
 
   static lookup::probe probe(const char* word, std::size_t size) { return lookup::find_masked(word, size); }
+  static void copy64(char* to, const char* from) { std::memcpy(to, from, 64); }
+  static void copy32(char* to, const char* from) { std::memcpy(to, from, 32); }
 
   // staging[0, size) to out: the "ing" rule, and CR LF if asked; returns
   // the bytes written. staging[-2, -1] and staging[size] are readable.

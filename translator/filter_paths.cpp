@@ -124,7 +124,13 @@ inline std::uint64_t popcount_without_instruction(std::uint64_t x) {
 // The vector finishes read staging[-2, size + 33), which the guard and the
 // zeros behind the staged bytes make readable; the zeros they process past
 // size come out as zeros, which the returned size leaves out.
-struct sse2_ops {
+// Fixed-size copies of the copy pass, 16 bytes a move.
+struct copies_by_16 {
+  static void copy64(char* to, const char* from) { std::memcpy(to, from, 64); }
+  static void copy32(char* to, const char* from) { std::memcpy(to, from, 32); }
+};
+
+struct sse2_ops : copies_by_16 {
   static std::size_t find_word_ends(const char* text, std::size_t from, std::size_t to, std::uint32_t* ends) {
     return find_by_masks<sse2_ops>(text, from, to, ends);
   }
@@ -155,7 +161,7 @@ struct sse2_ops {
   }
 };
 
-struct ssse3_ops {
+struct ssse3_ops : copies_by_16 {
   TRANSLATOR_SSSE3 static std::size_t find_word_ends(const char* text, std::size_t from, std::size_t to,
                                                      std::uint32_t* ends) {
     return find_by_masks<ssse3_ops>(text, from, to, ends);
@@ -193,6 +199,14 @@ struct avx2_ops {
     return find_by_masks<avx2_ops>(text, from, to, ends);
   }
   TRANSLATOR_AVX2 static std::uint64_t delimiter_mask64(const char* p) { return avx2::delimiter_mask64(p); }
+  // 32 bytes a move (the compiler's own copies here take 16).
+  TRANSLATOR_AVX2 static void copy32(char* to, const char* from) {
+    _mm256_storeu_si256(reinterpret_cast<__m256i*>(to), _mm256_loadu_si256(reinterpret_cast<const __m256i*>(from)));
+  }
+  TRANSLATOR_AVX2 static void copy64(char* to, const char* from) {
+    copy32(to, from);
+    copy32(to + 32, from + 32);
+  }
   TRANSLATOR_AVX2 static std::size_t popcount(std::uint64_t mask) { return static_cast<std::size_t>(std::popcount(mask)); }
 
   // The word cut to its size with bzhi, which saves the mask loads.
