@@ -8,7 +8,7 @@ FUZZ_SECONDS ?= 60
 PREFIX     ?= /usr/local
 DESTDIR    ?=
 
-.PHONY: all test test-large fuzz bench install uninstall deb clean deps-build deps-test
+.PHONY: all test test-large fuzz bench install uninstall deb clean deps-build deps-test dos
 
 # The programs and their manual pages; the tests are left alone, and are
 # configured only once `make test` asks for them.
@@ -53,6 +53,19 @@ deb: all
 bench: all
 	@tools/install-deps bench
 	bench/run.sh
+
+# --- DOS ---------------------------------------------------------------------
+# The DOS programs from the same sources (platform/dos/): g++ in 16-bit mode,
+# into $(DOS_BUILD)/ as RUSTIK.COM, ABCTALLY.COM and WORDSIFT.COM.
+# DOS_CMAKE_ARGS go to the DOS build.
+DOS_BUILD      ?= build-dos
+DOS_CMAKE_ARGS ?=
+
+dos:
+	@tools/install-deps build dos
+	@tools/configure $(DOS_BUILD) programs -DCMAKE_TOOLCHAIN_FILE=$(CURDIR)/platform/dos/toolchain.cmake \
+	  -DCMAKE_BUILD_TYPE=MinSizeRel $(DOS_CMAKE_ARGS)
+	cmake --build $(DOS_BUILD) --target dos_programs --parallel $(JOBS)
 
 deps-build:
 	@tools/install-deps build

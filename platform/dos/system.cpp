@@ -1,0 +1,128 @@
+// The system primitives on DOS: handles through int 21h (read 3Fh, write
+// 40h, open 3Dh, close 3Eh, device information 4400h, input status 4406h,
+// attributes 4300h), the command tail in the PSP, the program's path behind
+// the environment block, and the BIOS tick count as the clock.
+#include "system.h"
+
+#include "dos_rules.h"
+#include "interrupts.h"
+
+namespace platform::system {
+namespace {
+
+using dos::dos_call;
+using dos::registers;
+
+// The device information word of a handle (IOCTL 4400h); 0, a file on
+// drive A:, when DOS does not know the handle.
+std::uint16_t device_information(handle h) {
+  registers r = dos_call({.ax = 0x4400, .bx = static_cast<std::uint16_t>(h)});
+  return r.carry ? 0 : r.dx;
+}
+
+constexpr std::uint16_t is_device = 0x80;
+constexpr std::uint16_t console_input = 0x01, console_output = 0x02;
+
+// One call moves at most 64 KiB less a byte; a block is never that big here.
+std::uint16_t clamp(std::size_t size) { return size < 0xFFFF ? static_cast<std::uint16_t>(size) : 0xFFFF; }
+
+}  // namespace
+
+handle standard_handle(standard_stream which) {
+  switch (which) {
+    case standard_stream::input: return 0;
+    case standard_stream::output: return 1;
+    case standard_stream::error: return 2;
+  }
+  return no_handle;
+}
+
+// From the console DOS returns a line once it is ended (Enter), CR LF and all.
+transfer read(handle h, char* data, std::size_t size) {
+  registers r = dos_call({.ax = 0x3F00, .bx = static_cast<std::uint16_t>(h), .cx = clamp(size),
+                          .dx = dos::near_offset(data)});
+  if (r.carry) return {0, r.ax};
+  return {r.ax, 0};
+}
+
+// A short count without an error is a full disk; DOS has no pipes to close.
+transfer write(handle h, const char* data, std::size_t size) {
+  registers r = dos_call({.ax = 0x4000, .bx = static_cast<std::uint16_t>(h), .cx = clamp(size),
+                          .dx = dos::near_offset(data)});
+  if (r.carry) return {0, r.ax};
+  if (r.ax == 0) return {0, dos::disk_full};
+  return {r.ax, 0};
+}
+
+// A file never makes a read wait; a device says whether it has a byte ready.
+bool input_waiting(handle h) {
+  if ((device_information(h) & is_device) == 0) return true;
+  registers r = dos_call({.ax = 0x4406, .bx = static_cast<std::uint16_t>(h)});
+  return !r.carry && (r.ax & 0xFF) == 0xFF;
+}
+
+bool is_terminal(handle h) {
+  std::uint16_t info = device_information(h);
+  return (info & is_device) != 0 && (info & (console_input | console_output)) != 0;
+}
+
+handle open_for_reading(const char* path, int& error) {
+  // Some DOS versions (and DOSBox) open a directory as if it were a file.
+  registers attributes = dos_call({.ax = 0x4300, .dx = dos::near_offset(path)});
+  if (!attributes.carry && (attributes.cx & 0x10) != 0) {
+    error = dos::access_denied;
+    return no_handle;
+  }
+  registers r = dos_call({.ax = 0x3D00, .dx = dos::near_offset(path)});  // read only, compatibility sharing
+  if (r.carry) {
+    error = r.ax;
+    return no_handle;
+  }
+  error = 0;
+  return r.ax;
+}
+
+void close(handle h) { dos_call({.ax = 0x3E00, .bx = static_cast<std::uint16_t>(h)}); }
+
+std::string error_text(int error) { return dos::error_text(error); }
+
+namespace {
+
+// The segment of the environment block, in the PSP at 2Ch.
+std::uint16_t environment_segment() { return dos::far_read16(dos::psp_segment(), 0x2C); }
+
+std::string path_from_environment() {
+  const std::uint16_t segment = environment_segment();
+  if (segment == 0) return {};
+  // A block is at most 32 KiB.
+  return dos::program_path_in_environment(
+      [segment](std::size_t i) { return dos::far_read8(segment, static_cast<std::uint16_t>(i)); }, 0x8000);
+}
+
+}  // namespace
+
+// The C runtime's argv, made here from the PSP: word 0 the program's path.
+std::span<const char* const> start(int, char**) {
+  static dos::command_line line;
+  const std::uint16_t psp = dos::psp_segment();
+  char tail[dos::tail_limit];
+  std::size_t length = dos::far_read8(psp, 0x80);
+  if (length > dos::tail_limit) length = dos::tail_limit;
+  for (std::size_t i = 0; i < length; ++i) tail[i] = static_cast<char>(dos::far_read8(psp, static_cast<std::uint16_t>(0x81 + i)));
+  dos::split_command_line(path_from_environment(), {tail, length}, line);
+  return {line.words.data(), line.count};
+}
+
+std::string program_path(const char* argv0) {
+  std::string path = path_from_environment();
+  if (path.empty() && argv0 != nullptr) path = argv0;
+  return path;
+}
+
+// The BIOS tick count at 0040h:006Ch.
+std::uint64_t milliseconds() {
+  static dos::tick_clock clock;
+  return clock.milliseconds(dos::far_read32(0x0040, 0x006C));
+}
+
+}  // namespace platform::system
