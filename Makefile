@@ -56,8 +56,9 @@ bench: all
 
 # --- DOS ---------------------------------------------------------------------
 # The DOS programs from the same sources (platform/dos/): g++ in 16-bit mode,
-# into $(DOS_BUILD)/ as RUSTIK.COM, ABCTALLY.COM and WORDSIFT.COM.
-# DOS_CMAKE_ARGS go to the DOS build.
+# into $(DOS_BUILD)/ as RUSTIK.COM, ABCTALLY.COM and WORDSIFT.COM. Their
+# tests run them in DOSBox, from a host test built in $(BUILD).
+# DOS_CMAKE_ARGS go to the DOS build, CMAKE_ARGS to the host tree.
 DOS_BUILD      ?= build-dos
 DOS_CMAKE_ARGS ?=
 
@@ -66,6 +67,16 @@ dos:
 	@tools/configure $(DOS_BUILD) programs -DCMAKE_TOOLCHAIN_FILE=$(CURDIR)/platform/dos/toolchain.cmake \
 	  -DCMAKE_BUILD_TYPE=MinSizeRel $(DOS_CMAKE_ARGS)
 	cmake --build $(DOS_BUILD) --target dos_programs --parallel $(JOBS)
+
+test-dos: dos
+	@tools/install-deps test dos
+	cmake --build $(DOS_BUILD) --target dos_test_programs --parallel $(JOBS)
+	@tools/configure $(BUILD) tests $(CMAKE_ARGS)
+	cmake --build $(BUILD) --target dos_cases_test dos_rules_test decimal_test --parallel $(JOBS)
+	$(BUILD)/tests/dos_rules_test --gtest_brief=1
+	$(BUILD)/tests/decimal_test --gtest_brief=1
+	DOSTEXT_DOS_PROGRAMS=$(abspath $(DOS_BUILD)) $(BUILD)/tests/dos_cases_test --gtest_brief=1
+
 
 deps-build:
 	@tools/install-deps build
