@@ -142,6 +142,10 @@ void add_wordsift(std::vector<program_case>& cases) {
   row("exact_nospaces_quiet", {"input.bin", "/E", "3", "/S", "/Q"}, text, crlf("the\nbig\ncat\nABC\ndef\n"), 1);
   row("unknown_switch_is_length_0", {"input.bin", "3", "/x"}, text,
       report("input.bin", "at least 5", "the big cat\n", "1 words found,  23 characters parsed."), 1);
+  // One argument that holds blanks (quoted wherever a command line is a
+  // string): the leading blank is skipped as atoi skips it.
+  row("length_after_a_blank_in_one_argument", {"input.bin", " 3 x"}, text,
+      report("input.bin", "at least 3", "the big cat\nABC\ndef\n", "3 words found,  23 characters parsed."), 1);
   row("negative_length", {"input.bin", "-3"}, text,
       report("input.bin", "at least -3", "", "0 words found,  23 characters parsed."), 1);
   row("empty_file", {"input.bin"}, "", report("input.bin", "at least 5", "", "0 words found,  0 characters parsed."), 1);

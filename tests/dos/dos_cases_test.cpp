@@ -4,9 +4,10 @@
 // DOSBox starts once for everything. A generated batch file runs each step
 // in a folder of its own: the program with its standard input from a file
 // and its standard output to a file, an IF ERRORLEVEL ladder that writes
-// the exit code to files, and DOSTEST SCREEN, which copies the text screen
-// and the cursor to a file (tests/dos/dos_test_tool.cpp). DOSBox's shell cannot redirect standard error:
-// what goes there is checked on the screen instead (cleared before each step).
+// the exit code to files, and DOSTEST SCREEN (tests/dos/dos_test_tool.cpp),
+// which copies the text screen and the cursor to a file. DOSBox's shell
+// cannot redirect standard error: what goes there is checked on the screen
+// instead, which is cleared before each step.
 //
 //   DOSTEXT_DOS_PROGRAMS=build-dos dos_cases_test   (make test-dos)
 // With DOSTEXT_DOS_KEEP=DIR the drive, its batch file and what every step
@@ -70,7 +71,6 @@ struct screen {
         s.attributes += dump[2 * (r * columns + c) + 1];
       }
       s.text[r] = line.substr(0, line.find_last_not_of(" \0"s) + 1);
-      if (line.find_first_not_of(" \0"s) == std::string::npos) s.text[r].clear();
     }
     s.cursor = {static_cast<unsigned char>(dump[columns * rows * 2]) + 1,
                 static_cast<unsigned char>(dump[columns * rows * 2 + 1]) + 1};
@@ -187,9 +187,18 @@ class dos_session {
     return *session;
   }
 
-  const step& result(const std::string& folder) const { return steps_.at(index_.at(folder)); }
+  // What a step left behind; one that never ran (ran is false) when the
+  // session could not be prepared.
+  const step& result(const std::string& folder) const {
+    static const step none;
+    auto at = index_.find(folder);
+    return at == index_.end() ? none : steps_[at->second];
+  }
   // The folder a case of the table ran in.
-  std::string folder_of(const program_case& c) const { return table_folders_.at(case_key(c)); }
+  std::string folder_of(const program_case& c) const {
+    auto at = table_folders_.find(case_key(c));
+    return at == table_folders_.end() ? "" : at->second;
+  }
   const std::string& problem() const { return problem_; }
   std::string program_path(program which) const { return "C:\\" + image(which); }
   std::string image(program which) const { return images_[static_cast<int>(which)]; }
@@ -206,10 +215,12 @@ class dos_session {
   // case has none: DOSBox's NUL never ends), standard output to a file.
   std::string program_command(program which, const std::vector<std::string>& args, bool redirect_output,
                               std::string& line) {
-    std::string tail;
-    for (const std::string& a : args) tail += " " + quoted(a, problem_);
-    if (tail.size() > longest_tail) problem_ = "a command tail over " + std::to_string(longest_tail) + " bytes";
+    std::string tail, problem;
+    for (const std::string& a : args) tail += " " + quoted(a, problem);
+    if (tail.size() > longest_tail) problem = "a command tail over " + std::to_string(longest_tail) + " bytes";
     line = "C:\\" + image(which) + tail;
+    if (!problem.empty() && problem_.empty())  // a case of the table that DOS cannot run
+      problem_ = line + ": " + problem + " (leave dos_system out of the case's systems)";
     return line + " <_STDIN.TXT" + (redirect_output ? " >_STDOUT.TXT" : "");
   }
 
@@ -310,11 +321,11 @@ class dos_session {
       return;
     }
     testing_support::run_options options;
-    options.input = "";
     options.env = {"HOME=" + root_, "SDL_VIDEODRIVER=dummy", "SDL_AUDIODRIVER=dummy"};
     const auto started = std::chrono::steady_clock::now();
-    // Nothing may wait for the keyboard; the timeout ends DOSBox if something does.
-    auto r = testing_support::run({"/usr/bin/timeout", "-k", "5", "300", dosbox, "-conf", root_ + "/dosbox.conf",
+    // Nothing may wait for the keyboard; the timeout ends DOSBox if something
+    // does (a whole run takes a few seconds).
+    auto r = testing_support::run({"/usr/bin/timeout", "-k", "5", "120", dosbox, "-conf", root_ + "/dosbox.conf",
                                    "-c", "mount c \"" + root_ + "/C\"", "-c", "c:", "-c", "call RUN.BAT", "-c",
                                    "exit"},
                                   options);

@@ -1,0 +1,21 @@
+# Cross-building for 64-bit Windows on Linux with mingw-w64 (Debian's
+# g++-mingw-w64-x86-64-posix, whose threads GoogleTest needs): `make windows`.
+# The programs are linked statically, so that they need nothing but the
+# system's own DLLs; CTest runs the test programs under wine.
+set(CMAKE_SYSTEM_NAME Windows)
+set(CMAKE_SYSTEM_PROCESSOR x86_64)
+
+set(CMAKE_C_COMPILER x86_64-w64-mingw32-gcc-posix)
+set(CMAKE_CXX_COMPILER x86_64-w64-mingw32-g++-posix)
+set(CMAKE_RC_COMPILER x86_64-w64-mingw32-windres)
+
+set(CMAKE_FIND_ROOT_PATH /usr/x86_64-w64-mingw32)
+set(CMAKE_FIND_ROOT_PATH_MODE_PROGRAM NEVER)
+set(CMAKE_FIND_ROOT_PATH_MODE_LIBRARY ONLY)
+set(CMAKE_FIND_ROOT_PATH_MODE_INCLUDE ONLY)
+set(CMAKE_FIND_ROOT_PATH_MODE_PACKAGE ONLY)
+
+set(CMAKE_EXE_LINKER_FLAGS_INIT -static)
+
+find_program(DOSTEXT_WINE wine)
+set(CMAKE_CROSSCOMPILING_EMULATOR ${DOSTEXT_WINE})
