@@ -1,11 +1,14 @@
 // Runs a built program the way a user's shell would, with its standard
-// streams wired to pipes or files, and collects what it wrote and how it ended.
+// streams wired to pipes or files, and collects what it wrote and how it ended
+// (POSIX: fork and exec). The helpers every test uses come along with it.
 #pragma once
 
 #include <optional>
 #include <string>
-#include <string_view>
 #include <vector>
+
+#include "temp_dir.h"
+#include "text.h"
 
 namespace testing_support {
 
@@ -34,28 +37,5 @@ struct run_result {
 };
 
 run_result run(const std::vector<std::string>& argv, const run_options& options = {});
-
-// A fresh directory, removed with everything in it at the end of the scope.
-class temp_dir {
- public:
-  temp_dir();
-  ~temp_dir();
-  temp_dir(const temp_dir&) = delete;
-  temp_dir& operator=(const temp_dir&) = delete;
-
-  const std::string& path() const { return path_; }
-  // Writes a file under the directory and returns its path.
-  std::string write(std::string_view name, std::string_view content) const;
-
- private:
-  std::string path_;
-};
-
-// The bytes with CR, LF, tabs and other non-printing bytes made visible, for
-// failure messages.
-std::string visible(std::string_view bytes);
-
-// "\n" written as "\r\n": what a text stream makes of a text.
-std::string crlf(std::string_view text);
 
 }  // namespace testing_support

@@ -1,42 +1,47 @@
-// Text-mode and binary streams over real descriptors, with tiny blocks so
-// that every boundary case is met.
+// Text-mode and binary streams over real files and handles of the system,
+// with tiny blocks so that every boundary case is met; the same tests on
+// every system the tests are built for.
 #include <gtest/gtest.h>
 
-#include <cerrno>
-#include <fcntl.h>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <random>
 #include <string>
-#include <sys/mman.h>
-#include <unistd.h>
 
 #include "input.h"
 #include "output.h"
 #include "process.h"
+#include "system_files.h"
+#include "temp_dir.h"
 
 namespace {
 
 using namespace std::string_literals;
+using testing_support::system_file;
+using testing_support::temp_dir;
 
-// A descriptor that reads back exactly these bytes.
-int fd_holding(std::string_view content) {
-  int fd = ::memfd_create("platform-test", MFD_CLOEXEC);
-  EXPECT_EQ(::write(fd, content.data(), content.size()), static_cast<ssize_t>(content.size()));
-  ::lseek(fd, 0, SEEK_SET);
-  return fd;
+// Everything the file at path holds now.
+std::string file_content(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  return {std::istreambuf_iterator<char>(in), {}};
 }
 
-std::string file_content(int fd) {
-  std::string content;
-  char buffer[4096];
-  ::lseek(fd, 0, SEEK_SET);
-  for (ssize_t n; (n = ::read(fd, buffer, sizeof buffer)) > 0;) content.append(buffer, static_cast<std::size_t>(n));
-  return content;
-}
+// A file to write through a platform stream, and read back.
+struct written_file {
+  temp_dir dir;
+  std::string path = dir.path() + "/written";
+  system_file file = testing_support::open_for_writing(path);
+  platform::stream to{file.handle()};
+
+  std::string content() const { return file_content(path); }
+};
 
 template <typename Input>
 std::string read_all(std::string_view content, std::size_t block_size, platform::read_status* ended = nullptr) {
-  int fd = fd_holding(content);
-  platform::stream from(fd);
+  temp_dir dir;
+  platform::file from = platform::file::open_for_reading(dir.write("content", content));
+  EXPECT_TRUE(from.is_open());
   Input in(from, block_size);
   std::string got;
   platform::read_result r;
@@ -46,7 +51,6 @@ std::string read_all(std::string_view content, std::size_t block_size, platform:
   }
   if (ended) *ended = r.status;
   EXPECT_EQ(in.next().status, r.status) << "the end must stay the end";
-  ::close(fd);
   return got;
 }
 
@@ -91,24 +95,25 @@ TEST(text_input, carriage_return_at_every_block_boundary) {
   for (std::size_t block = 1; block <= 9; ++block) EXPECT_EQ(read_all<platform::text_input>(raw, block), text) << block;
 }
 
-TEST(text_input, ctrl_z_stops_reading_the_descriptor) {
-  int fd = fd_holding("abc\x1A" "defghijklmnop");
-  platform::stream from(fd);
+TEST(text_input, ctrl_z_stops_reading_the_file) {
+  temp_dir dir;
+  platform::file from = platform::file::open_for_reading(dir.write("content", "abc\x1A" "defghijklmnop"));
   platform::text_input in(from, 4);
   EXPECT_EQ(std::string(in.next().bytes.data(), 3), "abc");
   EXPECT_EQ(in.next().status, platform::read_status::end);
-  EXPECT_EQ(::lseek(fd, 0, SEEK_CUR), 4) << "nothing behind the Ctrl-Z is read";
-  ::close(fd);
+  char rest[4];
+  platform::system::transfer t = from.read(rest);
+  EXPECT_EQ(std::string(rest, t.bytes), "defg") << "nothing behind the Ctrl-Z is read";
 }
 
 TEST(input, read_error_is_told_apart_from_the_end) {
-  int dir = ::open("/", O_RDONLY | O_DIRECTORY);
-  platform::stream from(dir);
+  temp_dir dir;
+  system_file directory = testing_support::directory_to_read(dir.path());
+  platform::stream from(directory.handle());
   for (platform::read_result r : {platform::text_input(from).next(), platform::binary_input(from).next()}) {
     EXPECT_EQ(r.status, platform::read_status::error);
-    EXPECT_EQ(r.error, EISDIR);
+    EXPECT_EQ(r.error, directory.failure());
   }
-  ::close(dir);
   platform::read_status ended;
   read_all<platform::text_input>("", 8, &ended);
   EXPECT_EQ(ended, platform::read_status::end);
@@ -136,13 +141,11 @@ TEST(text_output, line_feeds_become_cr_lf_and_nothing_else_changes) {
   };
   for (std::size_t block : {1, 2, 3, 512, 65536}) {
     for (const output_case& c : cases) {
-      int fd = fd_holding("");
-      platform::stream to(fd);
-      platform::text_output out(to, block);
+      written_file file;
+      platform::text_output out(file.to, block);
       out.write(c.written);
       ASSERT_TRUE(out.flush());
-      EXPECT_EQ(file_content(fd), c.stored) << c.name << " block " << block;
-      ::close(fd);
+      EXPECT_EQ(file.content(), c.stored) << c.name << " block " << block;
     }
   }
 }
@@ -162,25 +165,22 @@ TEST(expand_line_feeds, agrees_with_a_byte_loop_wherever_the_line_feeds_fall) {
 }
 
 TEST(text_output, writes_whole_blocks_until_flushed) {
-  int fd = fd_holding("");
-  platform::stream to(fd);
-  platform::text_output out(to, 512);
+  written_file file;
+  platform::text_output out(file.to, 512);
   out.write(std::string(300, 'a'));
-  EXPECT_EQ(file_content(fd).size(), 0u);
+  EXPECT_EQ(file.content().size(), 0u);
   out.write(std::string(300, '\n'));  // 600 bytes once expanded
-  EXPECT_EQ(file_content(fd).size(), 512u);
+  EXPECT_EQ(file.content().size(), 512u);
   out.write(std::string(2000, 'b'));
-  EXPECT_EQ(file_content(fd).size(), 2560u);
+  EXPECT_EQ(file.content().size(), 2560u);
   ASSERT_TRUE(out.flush());
-  EXPECT_EQ(file_content(fd).size(), 2900u);
-  ::close(fd);
+  EXPECT_EQ(file.content().size(), 2900u);
 }
 
 TEST(text_output, raw_bytes_go_out_unchanged_in_whole_blocks) {
   for (std::size_t block : {1, 3, 512}) {
-    int fd = fd_holding("");
-    platform::stream to(fd);
-    platform::text_output out(to, block);
+    written_file file;
+    platform::text_output out(file.to, block);
     std::string expected;
     for (int round = 0; round < 50; ++round) {
       std::string piece(static_cast<std::size_t>(round * 37 % 1200), static_cast<char>('a' + round % 26));
@@ -191,35 +191,56 @@ TEST(text_output, raw_bytes_go_out_unchanged_in_whole_blocks) {
         out.write("x\n");  // mixed with expanded text, in order
         expected += "x\r\n";
       }
-      EXPECT_EQ(file_content(fd).size() % block, 0u) << "only whole blocks before a flush";
+      EXPECT_EQ(file.content().size() % block, 0u) << "only whole blocks before a flush";
     }
     ASSERT_TRUE(out.flush());
-    EXPECT_EQ(file_content(fd), expected) << "block " << block;
-    ::close(fd);
+    EXPECT_EQ(file.content(), expected) << "block " << block;
   }
 }
 
 TEST(text_output, write_error_is_reported) {
-  int full = ::open("/dev/full", O_WRONLY);
-  ASSERT_GE(full, 0);
-  platform::stream to(full);
+  system_file full = testing_support::unwritable();
+  ASSERT_NE(full.handle(), platform::system::no_handle);
+  platform::stream to(full.handle());
   platform::text_output out(to, 16);
   out.write("short\n");
   EXPECT_FALSE(out.failed()) << "nothing written yet";
   out.write(std::string(100, 'x'));
   EXPECT_TRUE(out.failed());
   EXPECT_FALSE(out.flush());
-  EXPECT_EQ(out.error(), ENOSPC);
-  ::close(full);
+  EXPECT_EQ(out.error(), full.failure());
 }
 
 TEST(program_path, is_the_absolute_path_of_the_executable) {
-  std::string path = platform::program_path("fallback");
-  char real[4096];
-  ssize_t n = ::readlink("/proc/self/exe", real, sizeof real);
-  ASSERT_GT(n, 0);
-  EXPECT_EQ(path, std::string(real, static_cast<std::size_t>(n)));
+  const std::string path = platform::program_path("fallback");
+  const std::filesystem::path executable(path);
+  EXPECT_TRUE(executable.is_absolute()) << path;
+  EXPECT_TRUE(std::filesystem::is_regular_file(executable)) << path;
+#if defined(_WIN32)
+  EXPECT_EQ(executable.filename().string(), "platform_test.exe");
+  EXPECT_EQ(path.substr(1, 2), ":\\") << "a drive letter's path";
+#else
+  EXPECT_EQ(path, std::filesystem::read_symlink("/proc/self/exe").string());
   EXPECT_EQ(path.front(), '/');
+#endif
+}
+
+TEST(files, are_no_terminals_and_never_keep_a_read_waiting) {
+  temp_dir dir;
+  platform::file file = platform::file::open_for_reading(dir.write("content", "x"));
+  EXPECT_FALSE(file.is_terminal());
+  EXPECT_TRUE(file.input_waiting());
+}
+
+TEST(error_text, is_the_system_sentence_without_a_line_end_or_full_stop) {
+  temp_dir dir;
+  platform::file missing = platform::file::open_for_reading(dir.path() + "/no such file");
+  ASSERT_FALSE(missing.is_open());
+  ASSERT_NE(missing.error(), 0);
+  const std::string text = platform::error_text(missing.error());
+  EXPECT_FALSE(text.empty());
+  EXPECT_EQ(text.find_first_of("\r\n"), std::string::npos) << text;
+  EXPECT_NE(text.back(), '.') << text;
 }
 
 }  // namespace

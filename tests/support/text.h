@@ -1,0 +1,17 @@
+// Texts for test expectations and failure messages; plain C++, the same on
+// every system the tests are built for.
+#pragma once
+
+#include <string>
+#include <string_view>
+
+namespace testing_support {
+
+// The bytes with CR, LF, tabs and other non-printing bytes made visible, for
+// failure messages.
+std::string visible(std::string_view bytes);
+
+// "\n" written as "\r\n": what a text stream makes of a text.
+std::string crlf(std::string_view text);
+
+}  // namespace testing_support
