@@ -12,10 +12,11 @@ set(DOSTEXT_TESTS OFF CACHE STRING "The tests run on the host, not here" FORCE)
 set(CMAKE_CXX_COMPILER g++)
 # Arguments in registers (the start-up code calls main that way too); no
 # 16-byte stack alignment, which real mode has no use for; nothing that
-# needs a library behind it (unwind tables, stack protector, guarded statics).
+# needs a library behind it (unwind tables, stack protector, guarded statics);
+# a section per function and object, so that the link drops what no program uses.
 set(CMAKE_CXX_FLAGS_INIT
     "-m16 -march=i386 -ffreestanding -fno-exceptions -fno-rtti -fno-pic -fno-pie -fno-asynchronous-unwind-tables \
--fno-stack-protector -fno-threadsafe-statics -mregparm=3 -mpreferred-stack-boundary=2")
+-fno-stack-protector -fno-threadsafe-statics -mregparm=3 -mpreferred-stack-boundary=2 -ffunction-sections -fdata-sections")
 # Size counts more than speed here: the default build is -Os.
 set(CMAKE_BUILD_TYPE MinSizeRel CACHE STRING "Build type")
 # The compiler checks make libraries, not programs: a program needs our start-up code.
@@ -23,4 +24,4 @@ set(CMAKE_TRY_COMPILE_TARGET_TYPE STATIC_LIBRARY)
 
 # Each program adds its memory map (-T com.ld or exe.ld, platform/dos/CMakeLists.txt).
 set(CMAKE_CXX_LINK_EXECUTABLE
-    "ld -m elf_i386 --no-warn-rwx-segments -Map=<TARGET>.map -u dos_entry <LINK_FLAGS> <OBJECTS> -o <TARGET> --start-group <LINK_LIBRARIES> --end-group")
+    "ld -m elf_i386 --no-warn-rwx-segments --gc-sections -Map=<TARGET>.map -u dos_entry <LINK_FLAGS> <OBJECTS> -o <TARGET> --start-group <LINK_LIBRARIES> --end-group")
