@@ -71,6 +71,25 @@ constexpr expansion_tables make_expansion_tables() {
 
 constexpr expansion_tables expansion = make_expansion_tables();
 
+// The same for 32 bytes at once (AVX2): 0xFF where i <= at, and 0x07 at at.
+struct wide_expansion_tables {
+  alignas(32) std::uint8_t keep[33][32];
+  alignas(32) std::uint8_t cr_fix[33][32];
+};
+
+constexpr wide_expansion_tables make_wide_expansion_tables() {
+  wide_expansion_tables t{};
+  for (int at = 0; at <= 32; ++at) {
+    for (int i = 0; i < 32; ++i) {
+      t.keep[at][i] = i <= at ? 0xFF : 0;
+      t.cr_fix[at][i] = i == at ? ('\n' ^ '\r') : 0;
+    }
+  }
+  return t;
+}
+
+constexpr wide_expansion_tables wide_expansion = make_wide_expansion_tables();
+
 // Two or more LFs in a chunk: byte by byte.
 char* expand_slowly(const char* bytes, char* out) {
   for (int i = 0; i < 16; ++i) {
@@ -193,6 +212,27 @@ struct ssse3_ops : copies_by_16 {
   }
 };
 
+// 32 bytes at once with at most one LF among them (the usual case): the
+// chunk and the chunk shifted by one byte, blended at the LF, whose first
+// copy becomes a CR; the last byte, pushed out, is stored once more one
+// further on. More LFs: 16 bytes at a time.
+TRANSLATOR_AVX2 inline char* expand_avx2(__m256i v, char* out) {
+  auto lf = static_cast<std::uint32_t>(_mm256_movemask_epi8(_mm256_cmpeq_epi8(v, _mm256_set1_epi8('\n'))));
+  if ((lf & (lf - 1)) != 0) [[unlikely]] {
+    out = expand_ssse3(_mm256_castsi256_si128(v), out);
+    return expand_ssse3(_mm256_extracti128_si256(v, 1), out);
+  }
+  auto at = static_cast<unsigned>(std::countr_zero(std::uint64_t{lf} | std::uint64_t{1} << 32));
+  _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + 1), v);
+  // Byte i of shifted is byte i - 1 of v (byte 0 is unused).
+  __m256i shifted = _mm256_alignr_epi8(v, _mm256_permute2x128_si256(v, v, 0x08), 15);
+  __m256i keep = _mm256_load_si256(reinterpret_cast<const __m256i*>(wide_expansion.keep[at]));
+  __m256i r = _mm256_blendv_epi8(shifted, v, keep);
+  r = _mm256_xor_si256(r, _mm256_load_si256(reinterpret_cast<const __m256i*>(wide_expansion.cr_fix[at])));
+  _mm256_storeu_si256(reinterpret_cast<__m256i*>(out), r);
+  return out + 32 + (lf != 0);
+}
+
 struct avx2_ops {
   TRANSLATOR_AVX2 static std::size_t find_word_ends(const char* text, std::size_t from, std::size_t to,
                                                     std::uint32_t* ends) {
@@ -231,8 +271,7 @@ struct avx2_ops {
                            avx2::delimiters_in(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(p + 1)))));
       v = _mm256_xor_si256(v, _mm256_and_si256(g, _mm256_set1_epi8('g' ^ '\'')));
       if (crlf) {
-        out = expand_ssse3(_mm256_castsi256_si128(v), out);
-        out = expand_ssse3(_mm256_extracti128_si256(v, 1), out);
+        out = expand_avx2(v, out);
       } else {
         _mm256_storeu_si256(reinterpret_cast<__m256i*>(out), v);
         out += 32;
