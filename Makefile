@@ -77,6 +77,27 @@ test-dos: dos
 	$(BUILD)/tests/decimal_test --gtest_brief=1
 	DOSTEXT_DOS_PROGRAMS=$(abspath $(DOS_BUILD)) $(BUILD)/tests/dos_cases_test --gtest_brief=1
 
+# --- Windows -----------------------------------------------------------------
+# The Windows programs from the same sources (platform/windows/), cross-built
+# with mingw-w64 and linked statically into $(WINDOWS_BUILD)/ as rustik.exe,
+# abctally.exe and wordsift.exe. `make test-windows` runs the unit tests
+# there under wine, and the host's tests of the programs under wine from
+# $(WINDOWS_BUILD)/host (tests/windows/run). WINDOWS_CMAKE_ARGS go to the
+# cross build, CMAKE_ARGS to the host tree.
+.PHONY: windows test-windows
+WINDOWS_BUILD      ?= build-windows
+WINDOWS_CMAKE_ARGS ?=
+WINDOWS_CONFIGURE = -DCMAKE_TOOLCHAIN_FILE=$(CURDIR)/cmake/mingw-w64.cmake \
+  -DGTest_DIR=$(abspath $(WINDOWS_BUILD))/googletest/lib/cmake/GTest $(WINDOWS_CMAKE_ARGS)
+
+windows:
+	@tools/install-deps build windows
+	@tools/configure $(WINDOWS_BUILD) programs $(WINDOWS_CONFIGURE)
+	cmake --build $(WINDOWS_BUILD) --target rustik abctally wordsift --parallel $(JOBS)
+
+test-windows: windows
+	@tools/install-deps test windows
+	tests/windows/run $(WINDOWS_BUILD) $(JOBS) $(WINDOWS_CONFIGURE) -- $(CMAKE_ARGS)
 
 deps-build:
 	@tools/install-deps build

@@ -46,7 +46,8 @@ std::string executable(program which) {
 std::string reported_path(const std::string& file) {
   std::string path = std::filesystem::canonical(file).string();
   if (system_under_test == program_cases::windows_system) {
-    auto r = run({"/usr/bin/winepath", "-w", path});
+    // wine's own winepath, through the launcher: in the programs' prefix.
+    auto r = run({LAUNCHER, "winepath", "-w", path});
     path = r.out.substr(0, r.out.find_last_not_of("\r\n") + 1);
   }
   return path;

@@ -66,6 +66,11 @@ void tmux_pane::send_keys(const std::string& keys, bool literal) const {
   }
 }
 
+std::string tmux_pane::tty() const {
+  std::string path = tmux({"display-message", "-p", "#{pane_tty}"});
+  return path.substr(0, path.find('\n'));
+}
+
 void tmux_pane::record_output(const std::string& file) const { tmux({"pipe-pane", "-o", "cat >> '" + file + "'"}); }
 
 bool tmux_pane::exited() const { return ::access(status_file_.c_str(), F_OK) == 0; }

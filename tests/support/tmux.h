@@ -27,6 +27,9 @@ class tmux_pane {
   // Types keys, as tmux send-keys takes them ("Enter", "C-d", or literal text with literal = true).
   void send_keys(const std::string& keys, bool literal = false) const;
 
+  // The terminal device of the pane (/dev/pts/N).
+  std::string tty() const;
+
   // From now on, every byte the program writes to the terminal is appended to file.
   void record_output(const std::string& file) const;
 
