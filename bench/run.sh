@@ -76,10 +76,11 @@ compare() {
   echo "  (ratio: throughput of the first command over that of the line's command)"
 }
 
-# rustik: the processor and the filter path rustik chooses on it; then rustik
-# as `make` builds it, the same program with each filter path fixed, and
-# `tr a-z A-Z`, in alternated rounds on one core (BENCH_CPU, default 2):
-# median MiB/s of each and its ratio to tr's median in the same run.
+# rustik: the processor and the filter path rustik chooses on it; then
+# `tr a-z A-Z`, `sed 's/$/\r/'`, rustik as `make` builds it and the same
+# program with each filter path fixed (bench-only builds), in alternated
+# rounds on one core (BENCH_CPU, default 2): the median MiB/s of each and
+# its ratio to tr's median in the same run.
 bench_rustik() {
   local cpu=${BENCH_CPU:-2} rounds=${ROUNDS:-7} size_mib
   cmake --build "$build" --target rustik_bench_programs > /dev/null
@@ -88,7 +89,7 @@ bench_rustik() {
                               END { printf "%s (family %s, model %s)", m, f, n }' /proc/cpuinfo)"
   echo "filter path chosen by rustik: $("$build/bench/rustik_filter_path" | head -n 1)" \
        "(available: $("$build/bench/rustik_filter_path" | awk '$2 == "available" { printf "%s ", $1 }'))"
-  local names=("tr a-z A-Z" "rustik") cmds=("tr a-z A-Z" "$build/rustik")
+  local names=("tr a-z A-Z" "sed 's/\$/\\r/'" "rustik") cmds=("tr a-z A-Z" "sed s/\$/\\r/" "$build/rustik")
   local path
   for path in avx2 ssse3 sse2 scalar; do
     if [[ -x $build/bench/rustik_$path ]] && "$build/bench/rustik_filter_path" | grep -qx "$path available"; then
@@ -113,8 +114,9 @@ bench_rustik() {
     ns=$(printf '%s\n' "${times[@]}" | awk -v i="$i" '$1 == i { print $2 }' | sort -n |
          awk '{ t[NR] = $1 } END { print (NR % 2) ? t[(NR + 1) / 2] : int((t[NR / 2] + t[NR / 2 + 1]) / 2) }')
     [[ -z $tr_ns ]] && tr_ns=$ns
-    awk -v name="${names[$i]}" -v ns="$ns" -v tr="$tr_ns" -v m="$size_mib" \
-      'BEGIN { printf "  %-28s %9.4f %10.1f %8.2fx\n", name, ns / 1e9, m / (ns / 1e9), tr / ns }'
+    # The name through the environment: awk -v would read its backslashes.
+    NAME=${names[$i]} awk -v ns="$ns" -v tr="$tr_ns" -v m="$size_mib" \
+      'BEGIN { printf "  %-28s %9.4f %10.1f %8.2fx\n", ENVIRON["NAME"], ns / 1e9, m / (ns / 1e9), tr / ns }'
   done
   echo "  rustik peak resident memory: $(peak_kib "$build/rustik < '$text'") KiB on $mib MiB," \
        "$(peak_kib "head -c 1048576 '$text' | $build/rustik") KiB on 1 MiB"
