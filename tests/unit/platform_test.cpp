@@ -232,6 +232,18 @@ TEST(files, are_no_terminals_and_never_keep_a_read_waiting) {
   EXPECT_TRUE(file.input_waiting());
 }
 
+#if defined(_WIN32)
+// A name that no argument gave is read in the console's code page: é is
+// 0x82 in 437 and 850, the OEM code pages of English and western European
+// Windows (and of wine as the tests run it).
+TEST(files, a_name_in_the_code_page_opens_the_file_of_that_name) {
+  temp_dir dir;
+  std::ofstream(std::filesystem::path(dir.path()) / L"caf\u00e9.txt") << "x";
+  EXPECT_TRUE(platform::file::open_for_reading(dir.path() + "/caf\x82.txt").is_open());
+  EXPECT_FALSE(platform::file::open_for_reading(dir.path() + "/caf\xC3\xA9.txt").is_open()) << "not UTF-8";
+}
+#endif
+
 TEST(error_text, is_the_system_sentence_without_a_line_end_or_full_stop) {
   temp_dir dir;
   platform::file missing = platform::file::open_for_reading(dir.path() + "/no such file");
