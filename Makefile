@@ -8,7 +8,7 @@ FUZZ_SECONDS ?= 60
 PREFIX     ?= /usr/local
 DESTDIR    ?=
 
-.PHONY: all test test-large fuzz bench install uninstall deb clean deps-build deps-test dos
+.PHONY: all test test-large fuzz bench install uninstall deb clean deps-build deps-test dos test-dos
 
 # The programs and their manual pages; the tests are left alone, and are
 # configured only once `make test` asks for them.
