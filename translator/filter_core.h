@@ -18,9 +18,10 @@
 // (checked below). No slice ends inside a word: staging always ends just
 // behind a delimiter, so its "ing" tests need nothing from the next slice.
 //
-// Nothing here branches on the text except the rare long copy (a run of more
-// than 64 bytes between two hits) and, for more than one LF in 16 bytes, the
-// vector finish.
+// On the vector paths nothing branches on the text except the rare long copy
+// (a run of more than 64 bytes between two hits) and, in the finish, a chunk
+// with more than one LF (32 bytes for AVX2, then 16). The scalar finish, for
+// processors without them and for DOS, simply tests each byte.
 #pragma once
 
 #include <algorithm>
