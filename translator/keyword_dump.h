@@ -1,7 +1,6 @@
 // The keyword dump: rustik's report of its build and its whole table.
 #pragma once
 
-#include <array>
 #include <span>
 #include <string>
 #include <string_view>
@@ -14,15 +13,6 @@ struct build_stamp {
   std::string_view time;         // "HH:MM:SS"
   std::string_view date;         // "Mon DD YYYY", day zero-padded
 };
-
-// The compiler's "Mmm dd yyyy" pads a one-digit day with a blank; the dump
-// shows it with a zero.
-constexpr std::array<char, 12> zero_padded_date(const char (&date)[12]) {
-  std::array<char, 12> padded{};
-  for (int i = 0; i < 12; ++i) padded[i] = date[i];
-  if (padded[4] == ' ') padded[4] = '0';
-  return padded;
-}
 
 // True when an argument after the program name is exactly "/w" or "/W".
 bool dump_requested(std::span<const char* const> arguments);

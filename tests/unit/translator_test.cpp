@@ -288,11 +288,6 @@ TEST(dump_requested, only_a_whole_slash_w_argument) {
   }
 }
 
-TEST(zero_padded_date, pads_the_day_with_zero) {
-  EXPECT_EQ(std::string(translator::zero_padded_date("Jan  2 2001").data()), "Jan 02 2001");
-  EXPECT_EQ(std::string(translator::zero_padded_date("Dec 22 2026").data()), "Dec 22 2026");
-}
-
 TEST_F(translator_table, dump_report) {
   std::string report = translator::dump_keywords("/usr/bin/rustik", {"translator/main.cpp", "14:05:09", "Jan 02 2001"});
   std::vector<std::string> lines;
