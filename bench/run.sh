@@ -56,7 +56,7 @@ peak_kib() {
   rm -f "$report"
 }
 
-# compare TITLE FILE "name|command" ...: the first command is ours, the rest its peers.
+# compare TITLE FILE "name => command" ...: the first command is ours, the rest its peers.
 compare() {
   local title=$1 file=$2; shift 2
   local size_mib ours_rate="" name cmd secs rate
@@ -65,7 +65,7 @@ compare() {
   echo "$title ($size_mib MiB, best of $runs)"
   printf '  %-40s %9s %10s %8s\n' command seconds MiB/s ratio
   for entry in "$@"; do
-    name=${entry%%|*}; cmd=${entry#*|}
+    name=${entry%% => *}; cmd=${entry#* => }
     cat "$file" > /dev/null  # page cache warm for everyone alike
     secs=$(best_seconds "$cmd")
     rate=$(awk -v m="$size_mib" -v s="$secs" 'BEGIN { printf "%.1f", m / s }')
@@ -125,8 +125,8 @@ bench_rustik() {
 bench_wordsift() {
   for input in "$binary" "$text"; do
     compare "wordsift on $(basename "$input")" "$input" \
-      "wordsift FILE 5 /Q|$build/wordsift '$input' 5 /Q" \
-      "strings -n 5 FILE|strings -n 5 '$input'"
+      "wordsift FILE 5 /Q => $build/wordsift '$input' 5 /Q" \
+      "strings -n 5 FILE => strings -n 5 '$input'"
   done
   echo "  wordsift peak resident memory: $(peak_kib "$build/wordsift '$binary' 5 /Q") KiB on $mib MiB," \
        "$(peak_kib "$build/wordsift '$data/text-16.txt' 5 /Q") KiB on 16 MiB"
@@ -134,9 +134,9 @@ bench_wordsift() {
 
 bench_abctally() {
   compare "abctally" "$text" \
-    "abctally FILE|$build/abctally '$text' 2> /dev/null" \
-    "tr a-z A-Z < FILE|tr a-z A-Z < '$text'" \
-    "tr -cd A-Za-z < FILE | wc -c|tr -cd A-Za-z < '$text' | wc -c"
+    "abctally FILE => $build/abctally '$text' 2> /dev/null" \
+    "tr a-z A-Z < FILE => tr a-z A-Z < '$text'" \
+    "tr -cd A-Za-z < FILE | wc -c => tr -cd A-Za-z < '$text' | wc -c"
   echo "  abctally peak resident memory: $(peak_kib "$build/abctally '$text'") KiB on $mib MiB," \
        "$(peak_kib "$build/abctally '$data/text-16.txt'") KiB on 16 MiB"
 }
