@@ -29,7 +29,9 @@ class text_output {
   void write(std::string_view text);
   void put(char c) { write(std::string_view(&c, 1)); }
   // Appends bytes that are already in text-mode form (each LF behind its
-  // CR), exactly as they are.
+  // CR), exactly as they are. Pieces of half a block or more go out at once
+  // when nothing is waiting in the buffer; smaller ones are gathered into
+  // whole blocks.
   void write_raw(std::string_view bytes);
 
   // Writes out whatever is buffered. False once any write has failed.

@@ -177,14 +177,15 @@ TEST(text_output, writes_whole_blocks_until_flushed) {
   EXPECT_EQ(file.content().size(), 2900u);
 }
 
-TEST(text_output, raw_bytes_go_out_unchanged_in_whole_blocks) {
-  for (std::size_t block : {1, 3, 512}) {
+TEST(text_output, raw_bytes_go_out_unchanged_small_ones_in_whole_blocks) {
+  for (std::size_t block : {4, 64, 512}) {
     written_file file;
     platform::text_output out(file.to, block);
     std::string expected;
     for (int round = 0; round < 50; ++round) {
-      std::string piece(static_cast<std::size_t>(round * 37 % 1200), static_cast<char>('a' + round % 26));
-      piece += "\r\n";
+      // Small pieces, less than half a block each: gathered into whole blocks.
+      std::string piece(static_cast<std::size_t>(round % (block / 2 - 1)), static_cast<char>('a' + round % 26));
+      piece += "\r";
       out.write_raw(piece);
       expected += piece;
       if (round % 7 == 0) {
@@ -193,6 +194,15 @@ TEST(text_output, raw_bytes_go_out_unchanged_in_whole_blocks) {
       }
       EXPECT_EQ(file.content().size() % block, 0u) << "only whole blocks before a flush";
     }
+    // A large piece behind what is waiting: the gathered block goes out
+    // first, then the rest of the piece; a large piece with nothing waiting
+    // goes out at once.
+    for (std::size_t size : {block * 3 + 1, block / 2}) {
+      std::string piece(size, 'L');
+      out.write_raw(piece);
+      expected += piece;
+    }
+    EXPECT_EQ(file.content(), expected) << "block " << block << ": all written before the flush";
     ASSERT_TRUE(out.flush());
     EXPECT_EQ(file.content(), expected) << "block " << block;
   }
