@@ -29,6 +29,16 @@ std::size_t copy_without_nuls(std::span<const char> text, char* out) {
   return static_cast<std::size_t>(out - first);
 }
 
+// Grows a buffer to exactly the size asked for, never more: the buffers
+// follow the largest block seen, and memory stays proportional to it (a
+// doubling would double the smallest systems' heap for a carried word).
+template <typename T>
+void grow_to(std::vector<T>& buffer, std::size_t size) {
+  if (buffer.size() >= size) return;
+  buffer.reserve(size);
+  buffer.resize(size);
+}
+
 static_assert(core::open_word_limit == 32 && core::largest_text > 32 * 1024 + 32);
 
 }  // namespace
@@ -43,14 +53,14 @@ translation_filter::translation_filter(line_ends ends, filter_path path)
 void translation_filter::reserve_slice(std::size_t slice) {
   if (slice <= slice_) return;
   slice_ = slice;
-  ends_.resize(core::ends_needed(slice));
-  hits_.resize(core::hits_needed(slice));
-  staging_.resize(core::staging_needed(slice));  // zeros, the guard among them, never written
+  grow_to(ends_, core::ends_needed(slice));
+  grow_to(hits_, core::hits_needed(slice));
+  grow_to(staging_, core::staging_needed(slice));  // zeros, the guard among them, never written
 }
 
 char* translation_filter::translate_piece(std::span<const char> piece, char* out) {
   std::size_t needed = carried_size_ + piece.size() + core::text_padding;
-  if (work_.size() < needed) work_.resize(needed);
+  grow_to(work_, needed);
   char* const text = work_.data();
   std::memcpy(text, carried_.data(), carried_size_);
   std::size_t size = carried_size_ + copy_without_nuls(piece, text + carried_size_);
@@ -79,7 +89,7 @@ char* translation_filter::translate_piece(std::span<const char> piece, char* out
 
 std::string_view translation_filter::push(std::span<const char> text) {
   std::size_t needed = (text.size() + carry_limit) * core::growth + core::output_slack;
-  if (produced_.size() < needed) produced_.resize(needed);
+  grow_to(produced_, needed);
   char* out = produced_.data();
   while (!text.empty()) {
     std::size_t piece = std::min(text.size(), piece_limit);
@@ -91,7 +101,7 @@ std::string_view translation_filter::push(std::span<const char> text) {
 
 std::string_view translation_filter::finish() {
   std::size_t needed = carry_limit * core::growth + core::output_slack;
-  if (produced_.size() < needed) produced_.resize(needed);
+  grow_to(produced_, needed);
   char* out = produced_.data();
   std::string_view word(carried_.data(), carried_size_);
   int match = carried_spilled_ ? lookup::none : lookup::find(word);

@@ -1,9 +1,9 @@
 // The DOS primitives' block sizes. Code, data, buffers, heap and stack
-// share one 64 KiB segment, so blocks are small. At its largest, rustik's
-// filter takes some 75 bytes of heap per byte of its input block (its
-// buffers grow with the block and a carried word, and twice over the first
-// time a carried word makes a slice longer), so 128 bytes are read at a
-// time; output goes out in blocks of 512 bytes, a disk sector.
+// share one 64 KiB segment, so blocks are small. rustik's filter takes
+// tens of bytes of heap per byte of its input block (its buffers follow the
+// block and a carried word, and a translation may be ten times the word),
+// so 128 bytes are read at a time; output goes out in blocks of 512 bytes,
+// a disk sector.
 #pragma once
 
 #include <cstddef>
