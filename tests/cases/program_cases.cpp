@@ -4,17 +4,11 @@
 #include <cstdio>
 
 #include "keyword_table.h"
+#include "text.h"
 
 namespace program_cases {
 
-std::string crlf(std::string_view text) {
-  std::string out;
-  for (char c : text) {
-    if (c == '\n') out += '\r';
-    out += c;
-  }
-  return out;
-}
+using testing_support::crlf;
 
 std::string with_stamp_hidden(std::string out) {
   // "Compiled HH:MM:SS / Mon DD YYYY": a digit wherever the form has a 9,

@@ -39,9 +39,6 @@ const std::vector<program_case>& all();
 // abctally on a file of that name holding raw: what it must write.
 program_case chart_case(std::string name, std::string file_name, std::string_view raw);
 
-// "\n" written as "\r\n": what a text stream makes of a text.
-std::string crlf(std::string_view text);
-
 // The program's keyword dump line "Compiled HH:MM:SS / Mon DD YYYY" (CR LF
 // ended) in out replaced by "Compiled {STAMP}\r\n", when it has that form.
 std::string with_stamp_hidden(std::string out);
