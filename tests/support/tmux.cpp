@@ -1,5 +1,6 @@
 #include "tmux.h"
 
+#include <algorithm>
 #include <atomic>
 #include <cstdio>
 #include <fstream>
@@ -49,6 +50,11 @@ std::vector<std::string> tmux_pane::screen() const {
     rows.push_back(row);
   }
   return rows;
+}
+
+bool tmux_pane::shows_row(const std::string& row) const {
+  auto rows = screen();
+  return std::find(rows.begin(), rows.end(), row) != rows.end();
 }
 
 std::pair<int, int> tmux_pane::cursor() const {

@@ -22,6 +22,8 @@ class tmux_pane {
 
   // The screen, one string per row, trailing blanks removed.
   std::vector<std::string> screen() const;
+  // True when one of the screen's rows reads exactly row (trailing blanks aside).
+  bool shows_row(const std::string& row) const;
   // Cursor column and row, counted from 1.
   std::pair<int, int> cursor() const;
   // Types keys, as tmux send-keys takes them ("Enter", "C-d", or literal text with literal = true).

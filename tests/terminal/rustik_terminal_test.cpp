@@ -10,21 +10,17 @@ namespace {
 
 using testing_support::tmux_pane;
 
-bool shows(const tmux_pane& pane, const std::string& row) {
-  auto rows = pane.screen();
-  return std::find(rows.begin(), rows.end(), row) != rows.end();
-}
-
 TEST(rustik_terminal, answers_each_line_as_it_is_typed) {
   tmux_pane pane(RUSTIK);
   pane.send_keys("It isn't nothing, just a toy.", true);
   pane.send_keys("Enter");
-  ASSERT_TRUE(pane.wait_until([&] { return shows(pane, "hit ain't nary a thang, jest a gee-haw whimmy-diddle."); }))
+  ASSERT_TRUE(
+      pane.wait_until([&] { return pane.shows_row("hit ain't nary a thang, jest a gee-haw whimmy-diddle."); }))
       << pane.dump();
   EXPECT_FALSE(pane.exited());
   pane.send_keys("walking home", true);
   pane.send_keys("Enter");
-  ASSERT_TRUE(pane.wait_until([&] { return shows(pane, "moseyin' home"); })) << pane.dump();
+  ASSERT_TRUE(pane.wait_until([&] { return pane.shows_row("moseyin' home"); })) << pane.dump();
   pane.send_keys("C-d");
   ASSERT_TRUE(pane.wait_for_exit()) << pane.dump();
   EXPECT_EQ(pane.exit_status(), 1);

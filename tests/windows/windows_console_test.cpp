@@ -47,11 +47,6 @@ TEST(windows_console, term_makes_no_difference) {
   EXPECT_EQ(pane.cursor(), std::make_pair(1, 17)) << pane.dump();
 }
 
-bool shows(const tmux_pane& pane, const std::string& row) {
-  auto rows = pane.screen();
-  return std::find(rows.begin(), rows.end(), row) != rows.end();
-}
-
 // wine's console takes the terminal into raw mode once it is up; keys
 // typed before would be taken by the terminal's own line editing.
 bool console_is_up(const tmux_pane& pane) {
@@ -67,12 +62,13 @@ TEST(windows_console, rustik_answers_each_line_as_it_is_typed) {
   ASSERT_TRUE(pane.wait_until([&] { return console_is_up(pane); })) << pane.dump();
   pane.send_keys("It isn't nothing, just a toy.", true);
   pane.send_keys("Enter");
-  ASSERT_TRUE(pane.wait_until([&] { return shows(pane, "hit ain't nary a thang, jest a gee-haw whimmy-diddle."); }))
+  ASSERT_TRUE(
+      pane.wait_until([&] { return pane.shows_row("hit ain't nary a thang, jest a gee-haw whimmy-diddle."); }))
       << pane.dump();
   EXPECT_FALSE(pane.exited());
   pane.send_keys("walking home", true);
   pane.send_keys("Enter");
-  ASSERT_TRUE(pane.wait_until([&] { return shows(pane, "moseyin' home"); })) << pane.dump();
+  ASSERT_TRUE(pane.wait_until([&] { return pane.shows_row("moseyin' home"); })) << pane.dump();
   EXPECT_FALSE(pane.exited());
 }
 
