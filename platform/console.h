@@ -1,11 +1,11 @@
-// The screen, in place of the PC's video BIOS: on each system the console
-// the program was started from (platform/<system>/console.cpp), even when
-// standard output or standard error are redirected, as the BIOS screen was.
-// Without one (cron, CI, a detached session, TERM=dumb) every operation does
-// nothing and nothing is ever written.
+// The screen the program was started from: cleared, its cursor read and
+// moved, and text written through the standard streams shown on it, even
+// when they are redirected. Each system supplies the screen's primitives
+// (system.h); the bounds and the cursor's tracking are written once here.
+// Without a screen (cron, CI, a detached session, TERM=dumb) every
+// operation does nothing and nothing is ever written.
 #pragma once
 
-#include <cstdint>
 #include <string_view>
 
 #include "cursor_model.h"
@@ -19,8 +19,7 @@ class console {
   static console open();
   // A console that does nothing.
   console() = default;
-  console(console&& other) noexcept
-      : screen_(other.screen_), model_(other.model_), attribute_(other.attribute_) {
+  console(console&& other) noexcept : screen_(other.screen_), model_(other.model_) {
     other.screen_ = system::no_handle;
   }
   console& operator=(console&&) = delete;
@@ -28,11 +27,11 @@ class console {
 
   bool active() const { return screen_ != system::no_handle; }
 
-  // Video BIOS service 00h (AH = 0): set a mode; any text mode blanks the
-  // screen and puts the cursor at the top-left. Other services do nothing.
-  void set_video_mode(std::uint16_t ax);
-  // Blanks the screen and puts the cursor at column 1, row 1.
-  void clear_screen();
+  // The screen as a program starts it: 80 by 25 colour text where the
+  // system has modes, blanked, the cursor at column 1, row 1.
+  void reset();
+  // Blanks the screen in its colours and puts the cursor at column 1, row 1.
+  void clear();
   // Moves the cursor; a position off the screen leaves it where it is.
   void move_cursor(int column, int row);
   cursor_position cursor() const;
@@ -44,11 +43,9 @@ class console {
 
  private:
   explicit console(system::handle screen);
-  void send(std::string_view sequence);
 
   system::handle screen_ = system::no_handle;
   cursor_model model_;  // where the system cannot be asked for the cursor
-  std::uint16_t attribute_ = 0x07;  // the colours to clear with, where the system has them
 };
 
 }  // namespace platform

@@ -1,13 +1,12 @@
-// Reading a stream in large blocks, in the two modes DOS offered: binary
-// (every byte as stored) and text (carriage returns vanish, and the first
-// Ctrl-Z ends the text).
+// Reading a stream in large blocks, in binary mode (every byte as stored)
+// or in text mode (carriage returns vanish, and the first Ctrl-Z ends the
+// text).
 #pragma once
 
 #include <cstddef>
 #include <span>
 #include <vector>
 
-#include "block_sizes.h"
 #include "stream.h"
 
 namespace platform {
@@ -26,7 +25,7 @@ struct read_result {
 // Every byte as stored, up to the real end of the file.
 class binary_input {
  public:
-  explicit binary_input(stream& from, std::size_t block_size = input_block_size);
+  explicit binary_input(stream& from, std::size_t block_size = system::input_block_size);
 
   // The next block. After end or error, every further call says the same.
   read_result next();
@@ -42,7 +41,7 @@ class binary_input {
 // nothing from the first Ctrl-Z (0x1A) on is delivered.
 class text_input {
  public:
-  explicit text_input(stream& from, std::size_t block_size = input_block_size) : raw_(from, block_size) {}
+  explicit text_input(stream& from, std::size_t block_size = system::input_block_size) : raw_(from, block_size) {}
 
   // The next block of text. After end or error, every further call says the same.
   read_result next();

@@ -8,7 +8,6 @@
 #include <string_view>
 #include <vector>
 
-#include "block_sizes.h"
 #include "stream.h"
 
 namespace platform {
@@ -21,7 +20,7 @@ std::size_t expand_line_feeds(std::string_view text, char* out);
 
 class text_output {
  public:
-  explicit text_output(stream& to, std::size_t block_size = output_block_size);
+  explicit text_output(stream& to, std::size_t block_size = system::output_block_size);
   text_output(const text_output&) = delete;
   text_output& operator=(const text_output&) = delete;
 

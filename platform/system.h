@@ -1,8 +1,10 @@
-// The primitives a system supplies to the platform layer, and nothing more:
-// platform/posix/, platform/windows/ and platform/dos/ each implement these
-// for their system (the build picks one), and everything else in platform/
-// (text mode, buffering, the write loop, error lines) is written once above
-// them. Handles, error codes and their texts are the system's own.
+// Everything a system supplies to the platform layer, and nothing more:
+// platform/posix/, platform/windows/ and platform/dos/ each implement this
+// list for their system (the build picks one; its folder is the platform
+// library's own), and everything else in platform/ (text mode, buffering,
+// the write loop, error lines, the console's bounds and cursor tracking) is
+// written once above it. Handles, error codes and their texts are the
+// system's own.
 #pragma once
 
 #include <cstddef>
@@ -10,7 +12,11 @@
 #include <span>
 #include <string>
 
+#include "cursor_model.h"
+
 namespace platform::system {
+
+// --- streams and files -------------------------------------------------------
 
 // A descriptor, a Windows HANDLE or a DOS handle.
 using handle = std::intptr_t;
@@ -47,6 +53,13 @@ void close(handle h);
 // The system's words for one of its error codes.
 std::string error_text(int error);
 
+// The blocks that streams read and write unless told otherwise: what suits
+// the system's calls and its memory (<system>/block_sizes.cpp).
+extern const std::size_t input_block_size;
+extern const std::size_t output_block_size;
+
+// --- the process -------------------------------------------------------------
+
 // Readies the process as the programs expect it, and gives the command line
 // as the words they work on, word 0 the program as it was started (always
 // there, if empty).
@@ -58,5 +71,33 @@ std::string program_path(const char* argv0);
 
 // A clock that only goes forward, in milliseconds from any start.
 std::uint64_t milliseconds();
+
+// --- the screen (<system>/console.cpp) ---------------------------------------
+// The screen the program was started from, on which text can be placed,
+// even when the standard streams are redirected. Only a handle that
+// open_screen gave is passed to the others.
+
+// The screen, or no_handle when the program has none that it can drive.
+handle open_screen();
+void close_screen(handle screen);
+
+struct screen_size {
+  int columns = 80, rows = 25;
+};
+screen_size size_of(handle screen);
+
+// The screen in its 80 by 25 colour text mode, where the system has modes,
+// blanked, with the cursor at column 1, row 1.
+void reset_screen(handle screen);
+// Blanks the screen in its colours and puts the cursor at column 1, row 1.
+void clear_screen(handle screen);
+// Puts the cursor on a cell of the screen (the caller has checked that it
+// is on it).
+void place_cursor(handle screen, cursor_position at);
+// Sets at to where the cursor stands, if the system can tell; false, at
+// untouched, when it cannot (the caller tracks the cursor itself).
+bool ask_cursor(handle screen, cursor_position& at);
+// True when writing to h puts text on the screen.
+bool shows(handle screen, handle h);
 
 }  // namespace platform::system

@@ -21,7 +21,7 @@ constexpr int exit_failure = 1;
 // blocks of 512 bytes when redirected and at once on a terminal; error at once.
 struct streams {
   bool out_at_once = platform::standard_output().is_terminal();
-  platform::text_output out{platform::standard_output(), out_at_once ? platform::output_block_size : 512};
+  platform::text_output out{platform::standard_output(), out_at_once ? platform::system::output_block_size : 512};
   platform::text_output err{platform::standard_error()};
 
   void say(std::string_view text) {
@@ -53,7 +53,7 @@ int write_failure(const streams& io) {
 int main(int argc, char** argv) {
   const auto arguments = platform::start(argc, argv);
   platform::console screen = platform::console::open();
-  screen.set_video_mode(0x0003);  // 80 by 25 colour text: the screen is blanked
+  screen.reset();
 
   streams io;
   // Text that reaches the screen moves its cursor.
@@ -66,7 +66,7 @@ int main(int argc, char** argv) {
     return exit_failure;
   }
 
-  screen.clear_screen();
+  screen.clear();
   platform::file input = platform::file::open_for_reading(file_name);
   if (!input.is_open()) {
     io.complain("Cannot open input file " + file_name + "\n");
@@ -102,7 +102,7 @@ int main(int argc, char** argv) {
   tally::letter_table letters = tally::alphabet();
   tally::count_table counts = counted.counts();
   tally::rank_letters(letters, counts);
-  screen.clear_screen();
+  screen.clear();
   io.say(tally::chart(file_name, letters, counts));
   return io.out.flush() ? exit_charted : write_failure(io);
 }

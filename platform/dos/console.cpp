@@ -1,68 +1,60 @@
 // The DOS primitives of the screen: the PC's text screen through the video
-// BIOS (int 10h), on display page 0. There is always one, so the console is
-// always active; its cursor is the BIOS's own, which text written through
-// DOS moves, so nothing is tracked here.
-#include "console.h"
+// BIOS (int 10h), on display page 0. There is always one, so the screen
+// always opens; its cursor is the BIOS's own, which text written through
+// DOS moves, and is asked for.
+#include "system.h"
 
 #include "dos_rules.h"
 #include "interrupts.h"
 
-namespace platform {
+namespace platform::system {
 namespace {
 
 using dos::registers;
 using dos::video_call;
 
-// Any value but no_handle: the screen is no DOS handle.
-constexpr system::handle video_bios = 0x10;
+// The screen is no DOS handle: its handle holds the colours to clear with.
+std::uint8_t colours_of(handle screen) { return static_cast<std::uint8_t>(screen); }
 
 }  // namespace
 
 // The colours to clear with are those under the cursor now, before the
-// program's mode switch blanks the screen with its own (service 08h: AH the
-// attribute, AL the character).
-console console::open() {
-  console screen(video_bios);
+// mode switch of reset_screen blanks the screen with its own (service 08h:
+// AH the attribute, AL the character).
+handle open_screen() {
   registers r = video_call({.ax = 0x0800, .bx = 0x0000});
-  screen.attribute_ = dos::clear_attribute(static_cast<std::uint8_t>(r.ax >> 8));
-  return screen;
+  return dos::clear_attribute(static_cast<std::uint8_t>(r.ax >> 8));
 }
 
-console::console(system::handle screen) : screen_(screen) {}
+void close_screen(handle) {}
 
-console::~console() = default;
+screen_size size_of(handle) { return {dos::screen_columns, dos::screen_rows}; }
 
-// The whole value in AX, as the program gives it.
-void console::set_video_mode(std::uint16_t ax) {
-  if (active()) video_call({.ax = ax});
-}
+// Service 00h, set video mode (AH = 0), to mode 3 (AL): 80 by 25 colour
+// text, blanked in grey on black, the cursor at the top-left.
+void reset_screen(handle) { video_call({.ax = 0x0003}); }
 
 // Service 06h with AL = 0 scrolls the whole window blank, in colours BH.
-void console::clear_screen() {
-  if (!active()) return;
-  video_call({.ax = 0x0600, .bx = static_cast<std::uint16_t>(attribute_ << 8), .cx = dos::window_top_left,
+void clear_screen(handle screen) {
+  video_call({.ax = 0x0600, .bx = static_cast<std::uint16_t>(colours_of(screen) << 8), .cx = dos::window_top_left,
               .dx = dos::window_bottom_right});
   video_call({.ax = 0x0200, .bx = 0x0000, .dx = dos::bios_position({1, 1})});
 }
 
-void console::move_cursor(int column, int row) {
-  if (!active() || !dos::on_screen(column, row)) return;
-  video_call({.ax = 0x0200, .bx = 0x0000, .dx = dos::bios_position({column, row})});
+void place_cursor(handle, cursor_position at) {
+  if (dos::on_screen(at.column, at.row)) video_call({.ax = 0x0200, .bx = 0x0000, .dx = dos::bios_position(at)});
 }
 
-cursor_position console::cursor() const {
-  if (!active()) return {};
-  return dos::from_bios(video_call({.ax = 0x0300, .bx = 0x0000}).dx);
+bool ask_cursor(handle, cursor_position& at) {
+  at = dos::from_bios(video_call({.ax = 0x0300, .bx = 0x0000}).dx);
+  return true;
 }
 
 // A handle shows on the screen when it is the console device (IOCTL 4400h:
 // the device bit and the console output bit).
-bool console::shows(const stream& s) const {
-  if (!active()) return false;
-  registers r = dos::dos_call({.ax = 0x4400, .bx = static_cast<std::uint16_t>(s.handle())});
+bool shows(handle, handle h) {
+  registers r = dos::dos_call({.ax = 0x4400, .bx = static_cast<std::uint16_t>(h)});
   return !r.carry && (r.dx & 0x82) == 0x82;
 }
 
-void console::shown(std::string_view) {}
-
-}  // namespace platform
+}  // namespace platform::system

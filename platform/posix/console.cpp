@@ -1,7 +1,6 @@
 // The screen on POSIX systems: the controlling terminal (/dev/tty), driven
-// with VT/ANSI sequences; its cursor is tracked (cursor_model), not asked for.
-#include "console.h"
-
+// with VT/ANSI sequences; its cursor is not asked for, so that nothing ever
+// waits for a terminal that does not answer.
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -10,60 +9,55 @@
 #include <termios.h>
 #include <unistd.h>
 
-namespace platform {
+#include "stream.h"
+#include "system.h"
 
-console console::open() {
-  const char* term = std::getenv("TERM");
-  if (term == nullptr || *term == '\0' || std::strcmp(term, "dumb") == 0) return console();
-  int fd = ::open("/dev/tty", O_RDWR | O_NOCTTY | O_CLOEXEC);
-  if (fd < 0) return console();
-  return console(fd);
-}
-
-console::console(system::handle screen) : screen_(screen) {
-  winsize size{};
-  if (::ioctl(static_cast<int>(screen_), TIOCGWINSZ, &size) == 0 && size.ws_col > 0 && size.ws_row > 0)
-    model_ = cursor_model(size.ws_col, size.ws_row);
-}
-
-console::~console() {
-  if (active()) ::close(static_cast<int>(screen_));
-}
+namespace platform::system {
+namespace {
 
 // The screen gone is no failure of the program: nothing else depends on it.
-void console::send(std::string_view sequence) { stream(screen_).write_all(sequence); }
+void send(handle screen, std::string_view sequence) { stream(screen).write_all(sequence); }
 
-void console::set_video_mode(std::uint16_t ax) {
-  if ((ax >> 8) == 0x00) clear_screen();
+}  // namespace
+
+// A terminal that cannot place the cursor (TERM=dumb, or none named) is no
+// screen: it gets plain text only.
+handle open_screen() {
+  const char* term = std::getenv("TERM");
+  if (term == nullptr || *term == '\0' || std::strcmp(term, "dumb") == 0) return no_handle;
+  int fd = ::open("/dev/tty", O_RDWR | O_NOCTTY | O_CLOEXEC);
+  return fd < 0 ? no_handle : fd;
 }
 
-void console::clear_screen() {
-  if (!active()) return;
-  send("\x1b[H\x1b[2J");
-  model_.cleared();
+void close_screen(handle screen) { ::close(static_cast<int>(screen)); }
+
+screen_size size_of(handle screen) {
+  winsize size{};
+  if (::ioctl(static_cast<int>(screen), TIOCGWINSZ, &size) == 0 && size.ws_col > 0 && size.ws_row > 0)
+    return {size.ws_col, size.ws_row};
+  return {};
 }
 
-void console::move_cursor(int column, int row) {
-  if (!active() || column < 1 || column > model_.columns() || row < 1 || row > model_.rows()) return;
+// A terminal has no modes to speak of: it is cleared.
+void reset_screen(handle screen) { clear_screen(screen); }
+
+void clear_screen(handle screen) { send(screen, "\x1b[H\x1b[2J"); }
+
+void place_cursor(handle screen, cursor_position at) {
   char sequence[32];
-  int n = std::snprintf(sequence, sizeof sequence, "\x1b[%d;%dH", row, column);
-  send({sequence, static_cast<std::size_t>(n)});
-  model_.place({column, row});
+  int n = std::snprintf(sequence, sizeof sequence, "\x1b[%d;%dH", at.row, at.column);
+  send(screen, {sequence, static_cast<std::size_t>(n)});
 }
 
-cursor_position console::cursor() const { return model_.cursor(); }
+bool ask_cursor(handle, cursor_position&) { return false; }
 
 // /dev/tty is a device of its own that stands for the controlling terminal,
 // so devices cannot be compared; a terminal whose session is ours is it.
-bool console::shows(const stream& s) const {
-  int fd = static_cast<int>(s.handle());
-  if (!active() || ::isatty(fd) != 1) return false;
+bool shows(handle, handle h) {
+  int fd = static_cast<int>(h);
+  if (::isatty(fd) != 1) return false;
   pid_t session = ::tcgetsid(fd);
   return session != -1 && session == ::getsid(0);
 }
 
-void console::shown(std::string_view text) {
-  if (active()) model_.shown(text);
-}
-
-}  // namespace platform
+}  // namespace platform::system

@@ -4,13 +4,11 @@
 // block and a carried word, and a translation may be ten times the word),
 // so 128 bytes are read at a time; output goes out in blocks of 512 bytes,
 // a disk sector.
-#pragma once
+#include "system.h"
 
-#include <cstddef>
+namespace platform::system {
 
-namespace platform {
+const std::size_t input_block_size = 128;
+const std::size_t output_block_size = 512;
 
-inline constexpr std::size_t input_block_size = 128;
-inline constexpr std::size_t output_block_size = 512;
-
-}  // namespace platform
+}  // namespace platform::system

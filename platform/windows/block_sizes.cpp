@@ -2,13 +2,11 @@
 // or WriteFile is a call into the system worth amortising; measured under
 // wine on a 260 MB text, reads of 8 KiB are slower and reads of 128 or
 // 512 KiB no faster than these.
-#pragma once
+#include "system.h"
 
-#include <cstddef>
+namespace platform::system {
 
-namespace platform {
+const std::size_t input_block_size = 32 * 1024;
+const std::size_t output_block_size = 64 * 1024;
 
-inline constexpr std::size_t input_block_size = 32 * 1024;
-inline constexpr std::size_t output_block_size = 64 * 1024;
-
-}  // namespace platform
+}  // namespace platform::system
