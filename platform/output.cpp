@@ -13,8 +13,13 @@ namespace platform {
 
 // Text is expanded in pieces of a quarter block; the buffer holds a block
 // less one byte, plus the most a piece can grow to and the expansion's slack.
-text_output::text_output(stream& to, std::size_t block_size)
-    : to_(to), block_size_(block_size), buffer_(block_size + block_size / 2 + 64) {}
+text_output::text_output(stream& to, delivery when, std::size_t block_size)
+    : to_(to),
+      block_size_(block_size),
+      at_once_(when == delivery::at_once || (when == delivery::at_once_on_terminal && to.is_terminal())),
+      buffer_(block_size + block_size / 2 + 64) {}
+
+text_output::~text_output() { write_buffered(); }
 
 std::size_t expand_line_feeds(std::string_view text, char* out) {
   const char* p = text.data();
@@ -65,6 +70,7 @@ void text_output::write(std::string_view text) {
       used_ -= whole;
     }
   }
+  if (at_once_) write_buffered();
 }
 
 void text_output::write_raw(std::string_view bytes) {
@@ -85,12 +91,17 @@ void text_output::write_raw(std::string_view bytes) {
       used_ = 0;
     }
   }
+  if (at_once_) write_buffered();
 }
 
 bool text_output::flush() {
-  if (used_ > 0 && error_ == 0) write_out(buffer_.data(), used_);
-  used_ = 0;
+  write_buffered();
   return error_ == 0;
+}
+
+void text_output::write_buffered() {
+  if (used_ > 0) write_out(buffer_.data(), used_);
+  used_ = 0;
 }
 
 void text_output::write_out(const char* data, std::size_t size) {

@@ -1,7 +1,7 @@
 // Text-mode output over a stream: every line feed goes out as CR LF, every
 // other byte (a lone CR too) as it is. Bytes are gathered in a buffer and
-// written in whole blocks of the chosen size; callers that write to a
-// terminal flush whenever what they have written should be seen.
+// written in whole blocks of the chosen size, or at once where the stream
+// is delivered so.
 #pragma once
 
 #include <cstddef>
@@ -18,11 +18,24 @@ class console;
 // written. out must have room for twice the text and 32 bytes more.
 std::size_t expand_line_feeds(std::string_view text, char* out);
 
+// When what is written goes out: in whole blocks (the rest when flushed),
+// or at the end of every write, always or only when the destination is a
+// terminal, where someone watches it (typed lines answered at once, a
+// message standing before the work it announces).
+enum class delivery { in_blocks, at_once_on_terminal, at_once };
+
 class text_output {
  public:
-  explicit text_output(stream& to, std::size_t block_size = system::output_block_size);
+  explicit text_output(stream& to, std::size_t block_size = system::output_block_size)
+      : text_output(to, delivery::in_blocks, block_size) {}
+  text_output(stream& to, delivery when, std::size_t block_size = system::output_block_size);
   text_output(const text_output&) = delete;
   text_output& operator=(const text_output&) = delete;
+  // What is still buffered is written out, as a C runtime writes its last
+  // block at a normal exit, so that no way out of a program loses output.
+  // A failure of that write can no longer reach the exit code: a program
+  // that reports success flushes first and checks.
+  ~text_output();
 
   // Appends text, LF written as CR LF. After a failed write, output is discarded.
   void write(std::string_view text);
@@ -34,20 +47,22 @@ class text_output {
   void write_raw(std::string_view bytes);
 
   // Writes out whatever is buffered. False once any write has failed.
-  bool flush();
+  [[nodiscard]] bool flush();
 
-  // What this stream writes appears on that screen, whose cursor follows it.
+  // What this stream writes appears on that screen, whose cursor follows
+  // it; the screen outlives the stream.
   void show_on(console& screen) { screen_ = &screen; }
 
   bool failed() const { return error_ != 0; }
   int error() const { return error_; }  // the system's code for the first failed write
-  stream& destination() const { return to_; }
 
  private:
+  void write_buffered();
   void write_out(const char* data, std::size_t size);
 
   stream& to_;
   std::size_t block_size_;
+  bool at_once_;
   std::vector<char> buffer_;
   std::size_t used_ = 0;
   int error_ = 0;

@@ -1,13 +1,20 @@
 #include "process.h"
 
+#include "output.h"
 #include "stream.h"
 
 namespace platform {
 
-void report_failure(std::string_view program, std::string_view what, int error) {
+int program::fail(std::string_view what, int error) const {
   std::string line;
-  line.append(program).append(": ").append(what).append(": ").append(error_text(error)).append("\r\n");
+  line.append(name_).append(": ").append(what).append(": ").append(error_text(error)).append("\r\n");
   standard_error().write_all(line);
+  return failure_code_;
+}
+
+int program::finish(text_output& out, int code) const {
+  if (out.flush()) return code;
+  return fail("write error on standard output", out.error());
 }
 
 }  // namespace platform

@@ -1,5 +1,5 @@
-// What a DOS program got from its runtime besides streams: its command line
-// and its own path, a clock, and the habit of reporting a failure in one line.
+// The process around the streams: the command line and the program's own
+// path, a clock, and a program's way of reporting a failure in one line.
 #pragma once
 
 #include <cstdint>
@@ -10,6 +10,8 @@
 #include "system.h"
 
 namespace platform {
+
+class text_output;
 
 // Readies the process as the programs expect it (a closed pipe ends them
 // quietly) and gives their command line: the words they work on, word 0
@@ -23,9 +25,24 @@ inline std::string program_path(const char* argv0) { return system::program_path
 // Milliseconds from any start; never goes back.
 inline std::uint64_t milliseconds() { return system::milliseconds(); }
 
-// Writes "<program>: <what>: <the system's words for error>" as one line on
-// standard error (CR LF, like every text stream here). Errors of that write
-// are ignored: there is nowhere left to report them.
-void report_failure(std::string_view program, std::string_view what, int error);
+// A program's name and the exit code with which it fails, so that each of
+// its failures is reported the same way: "<name>: <what>: <the system's
+// words for the error>" as one line on standard error (CR LF, like every
+// text stream here). Errors of that write are ignored: there is nowhere
+// left to report them.
+class program {
+ public:
+  constexpr program(std::string_view name, int failure_code) : name_(name), failure_code_(failure_code) {}
+
+  // Reports the failure; gives the failure code.
+  int fail(std::string_view what, int error) const;
+  // code once everything written to standard output (out) has reached it;
+  // else the write error reported, and the failure code.
+  int finish(text_output& out, int code) const;
+
+ private:
+  std::string_view name_;
+  int failure_code_;
+};
 
 }  // namespace platform

@@ -17,54 +17,47 @@ constexpr int exit_scanned = 1;
 constexpr int exit_help = 2;
 constexpr int exit_failure = 3;
 
-void show_help(platform::text_output& out) { out.write(scanner::help_screen()); }
-
-int finish(platform::text_output& out, int code) {
-  if (out.flush()) return code;
-  platform::report_failure("wordsift", "write error on standard output", out.error());
-  return exit_failure;
-}
+constexpr platform::program wordsift{"wordsift", exit_failure};
 
 int scan_file(const scanner::scan_settings& settings, platform::text_output& out) {
   platform::file input = platform::file::open_for_reading(settings.filename);
   if (!input.is_open()) {
     out.write("Cannot open input file " + settings.filename + "\n");
-    return finish(out, exit_failure);
+    return wordsift.finish(out, exit_failure);
   }
   if (!settings.quiet) out.write(scanner::opening_lines(settings));
-  const bool interactive = out.destination().is_terminal();
   platform::binary_input in(input);
   scanner::word_scanner scanner(settings);
   for (;;) {
     platform::read_result block = in.next();
     if (block.status == platform::read_status::data) {
       out.write(scanner.push(block.bytes));
-      if (interactive) out.flush();
       if (out.failed()) break;
       continue;
     }
     if (block.status == platform::read_status::error) {
       // The words so far stand; a summary would pass the file off as scanned.
       out.write("Error reading input file " + settings.filename + ": " + platform::error_text(block.error) + "\n");
-      return finish(out, exit_failure);
+      return wordsift.finish(out, exit_failure);
     }
     break;
   }
   input.close();
   out.write(scanner.finish());
   if (!settings.quiet) out.write(scanner::summary_lines(scanner));
-  return finish(out, exit_scanned);
+  return wordsift.finish(out, exit_scanned);
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
   const auto arguments = platform::start(argc, argv);
-  platform::text_output out(platform::standard_output());
+  // On a terminal the words found are shown as each block is scanned.
+  platform::text_output out(platform::standard_output(), platform::delivery::at_once_on_terminal);
   auto settings = scanner::parse_arguments(arguments);
   if (!settings) {
-    show_help(out);
-    return finish(out, exit_help);
+    out.write(scanner::help_screen());
+    return wordsift.finish(out, exit_help);
   }
   return scan_file(*settings, out);
 }

@@ -17,35 +17,19 @@ namespace {
 constexpr int exit_charted = 0;
 constexpr int exit_failure = 1;
 
-// What a DOS program had for standard output and error: output written in
-// blocks of 512 bytes when redirected and at once on a terminal; error at once.
-struct streams {
-  bool out_at_once = platform::standard_output().is_terminal();
-  platform::text_output out{platform::standard_output(), out_at_once ? platform::system::output_block_size : 512};
-  platform::text_output err{platform::standard_error()};
+constexpr platform::program abctally{"abctally", exit_failure};
 
-  void say(std::string_view text) {
-    out.write(text);
-    if (out_at_once) out.flush();
-  }
-  void complain(std::string_view text) {
-    err.write(text);
-    err.flush();
-  }
-};
+// Redirected, standard output goes out in blocks of 512 bytes, as the DOS
+// program's C runtime wrote it, so that `abctally f > log 2>&1` holds the
+// indicator's steps ahead of the report.
+constexpr std::size_t redirected_block = 512;
 
 // The indicator's steps, where the spinner says, in the cell behind the
 // progress message.
-void show(const tally::spin_update& update, platform::console& screen, platform::cursor_position cell, streams& io) {
+void show(const tally::spin_update& update, platform::console& screen, platform::cursor_position cell,
+          platform::text_output& err) {
   if (update.move_cursor) screen.move_cursor(cell.column, cell.row);
-  if (update.empty()) return;
-  io.err.write(tally::spin_text(update));
-  io.err.flush();
-}
-
-int write_failure(const streams& io) {
-  platform::report_failure("abctally", "write error on standard output", io.out.error());
-  return exit_failure;
+  if (!update.empty()) err.write(tally::spin_text(update));
 }
 
 }  // namespace
@@ -55,54 +39,55 @@ int main(int argc, char** argv) {
   platform::console screen = platform::console::open();
   screen.reset();
 
-  streams io;
+  platform::text_output out(platform::standard_output(), platform::delivery::at_once_on_terminal, redirected_block);
+  platform::text_output err(platform::standard_error(), platform::delivery::at_once);
   // Text that reaches the screen moves its cursor.
-  if (screen.shows(platform::standard_output())) io.out.show_on(screen);
-  if (screen.shows(platform::standard_error())) io.err.show_on(screen);
+  if (screen.shows(platform::standard_output())) out.show_on(screen);
+  if (screen.shows(platform::standard_error())) err.show_on(screen);
 
   const std::string file_name = arguments.size() > 1 ? arguments[1] : "";
   if (file_name.empty()) {
-    io.complain(tally::usage_screen(platform::program_path(arguments[0])));
+    err.write(tally::usage_screen(platform::program_path(arguments[0])));
     return exit_failure;
   }
 
   screen.clear();
   platform::file input = platform::file::open_for_reading(file_name);
   if (!input.is_open()) {
-    io.complain("Cannot open input file " + file_name + "\n");
+    err.write("Cannot open input file " + file_name + "\n");
     return exit_failure;
   }
 
-  io.say("Reading file, please wait....");
+  out.write("Reading file, please wait....");
   const platform::cursor_position spin_cell = screen.cursor();
   tally::progress_spinner spinner(screen.shows(platform::standard_error()));
   platform::text_input in(input);
   tally::letter_tally counted;
   for (;;) {
-    if (!input.input_waiting()) show(spinner.catch_up(platform::milliseconds()), screen, spin_cell, io);
+    if (!input.input_waiting()) show(spinner.catch_up(platform::milliseconds()), screen, spin_cell, err);
     platform::read_result block = in.next();
     if (block.status == platform::read_status::data) {
       counted.add(block.bytes);
-      show(spinner.advance_to(counted.characters() / tally::chunk, platform::milliseconds()), screen, spin_cell, io);
+      show(spinner.advance_to(counted.characters() / tally::chunk, platform::milliseconds()), screen, spin_cell, err);
       continue;
     }
     if (block.status == platform::read_status::error) {
       // A chart of part of the file would look like the chart of all of it.
-      io.err.flush();
-      io.out.flush();  // what was written stands, as at any exit
-      platform::report_failure("abctally", "error reading " + file_name, block.error);
-      return exit_failure;
+      // What was written stands, ahead of the error line; the read error is
+      // the one to report.
+      static_cast<void>(out.flush());
+      return abctally.fail("error reading " + file_name, block.error);
     }
     break;
   }
   input.close();
-  show(spinner.finish(tally::passes_for(counted.characters()), platform::milliseconds()), screen, spin_cell, io);
+  show(spinner.finish(tally::passes_for(counted.characters()), platform::milliseconds()), screen, spin_cell, err);
 
-  io.say("\nSorting letter frequency data, please wait....\n");
+  out.write("\nSorting letter frequency data, please wait....\n");
   tally::letter_table letters = tally::alphabet();
   tally::count_table counts = counted.counts();
   tally::rank_letters(letters, counts);
   screen.clear();
-  io.say(tally::chart(file_name, letters, counts));
-  return io.out.flush() ? exit_charted : write_failure(io);
+  out.write(tally::chart(file_name, letters, counts));
+  return abctally.finish(out, exit_charted);
 }

@@ -17,34 +17,21 @@ constexpr int exit_filtered = 1;
 constexpr int exit_dumped = 2;
 constexpr int exit_failure = 3;
 
+constexpr platform::program rustik{"rustik", exit_failure};
 constexpr translator::build_stamp stamp{build_source_path, build_time, build_date};
-
-int write_failure(const platform::text_output& out) {
-  platform::report_failure("rustik", "write error on standard output", out.error());
-  return exit_failure;
-}
 
 int filter(platform::text_output& out) {
   platform::text_input in(platform::standard_input());
   translator::translation_filter filter(translator::line_ends::crlf);  // bytes in text-mode form
-  // What a line typed at a terminal produces is shown before the next read.
-  const bool interactive = out.destination().is_terminal();
-  for (;;) {
-    platform::read_result block = in.next();
-    if (block.status == platform::read_status::data) {
-      out.write_raw(filter.push(block.bytes));
-      if (interactive) out.flush();
-      if (out.failed()) return write_failure(out);
-      continue;
-    }
-    out.write_raw(filter.finish());
-    if (!out.flush()) return write_failure(out);
-    if (block.status == platform::read_status::error) {
-      platform::report_failure("rustik", "read error on standard input", block.error);
-      return exit_failure;
-    }
-    return exit_filtered;
-  }
+  platform::read_result block;
+  while (!out.failed() && (block = in.next()).status == platform::read_status::data)
+    out.write_raw(filter.push(block.bytes));
+  out.write_raw(filter.finish());  // nothing, once a write has failed
+  // What was read stands translated, ahead of a read error.
+  const int code = rustik.finish(out, exit_filtered);
+  if (code == exit_filtered && block.status == platform::read_status::error)
+    return rustik.fail("read error on standard input", block.error);
+  return code;
 }
 
 }  // namespace
@@ -52,10 +39,11 @@ int filter(platform::text_output& out) {
 int main(int argc, char** argv) {
   const auto arguments = platform::start(argc, argv);
   translator::normalise_keywords();
-  platform::text_output out(platform::standard_output());
+  // What a line typed at a terminal produces is shown before the next read.
+  platform::text_output out(platform::standard_output(), platform::delivery::at_once_on_terminal);
   if (translator::dump_requested(arguments)) {
     out.write(translator::dump_keywords(platform::program_path(arguments[0]), stamp));
-    return out.flush() ? exit_dumped : write_failure(out);
+    return rustik.finish(out, exit_dumped);
   }
   return filter(out);
 }

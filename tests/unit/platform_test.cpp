@@ -3,6 +3,14 @@
 // every system the tests are built for.
 #include <gtest/gtest.h>
 
+#if !defined(_WIN32)
+#include <fcntl.h>
+#include <poll.h>
+#include <termios.h>
+#include <unistd.h>
+#endif
+
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -207,6 +215,107 @@ TEST(text_output, raw_bytes_go_out_unchanged_small_ones_in_whole_blocks) {
     EXPECT_EQ(file.content(), expected) << "block " << block;
   }
 }
+
+// What each delivery has written after one small write, before any flush:
+// a file gets nothing until a whole block is full, unless told to take
+// every write at once.
+TEST(text_output, delivery_to_a_file) {
+  const struct {
+    platform::delivery when;
+    std::string before_flush;
+  } cases[] = {
+      {platform::delivery::in_blocks, ""},
+      {platform::delivery::at_once_on_terminal, ""},  // a file is no terminal
+      {platform::delivery::at_once, "ab\r\n"},
+  };
+  for (const auto& c : cases) {
+    written_file file;
+    platform::text_output out(file.to, c.when, 512);
+    out.write("ab\n");
+    EXPECT_EQ(file.content(), c.before_flush) << static_cast<int>(c.when);
+    out.write_raw("cd");
+    EXPECT_EQ(file.content(), c.before_flush.empty() ? "" : "ab\r\ncd") << static_cast<int>(c.when);
+    ASSERT_TRUE(out.flush());
+    EXPECT_EQ(file.content(), "ab\r\ncd");
+  }
+}
+
+// A stream left unflushed writes what it holds as it goes, whatever way the
+// program leaves; one flushed has nothing more to write.
+TEST(text_output, what_is_left_unflushed_goes_out_when_the_stream_goes) {
+  written_file file;
+  {
+    platform::text_output out(file.to, 512);
+    out.write("all that was written\n");
+    out.write_raw("and raw");
+    EXPECT_EQ(file.content(), "");
+  }
+  EXPECT_EQ(file.content(), "all that was written\r\nand raw");
+  {
+    platform::text_output out(file.to, 512);
+    out.write("once");
+    ASSERT_TRUE(out.flush());
+  }
+  EXPECT_EQ(file.content(), "all that was written\r\nand rawonce");
+}
+
+#if !defined(_WIN32)
+// A pseudo-terminal in raw mode: what is written to its terminal side can
+// be read back unchanged from the other side, once it is there.
+class pseudo_terminal {
+ public:
+  pseudo_terminal() {
+    controller_ = ::posix_openpt(O_RDWR | O_NOCTTY);
+    if (controller_ < 0 || ::grantpt(controller_) != 0 || ::unlockpt(controller_) != 0) return;
+    terminal_ = ::open(::ptsname(controller_), O_RDWR | O_NOCTTY);
+    termios mode{};
+    if (terminal_ >= 0 && ::tcgetattr(terminal_, &mode) == 0) {
+      ::cfmakeraw(&mode);
+      ::tcsetattr(terminal_, TCSANOW, &mode);
+    }
+  }
+  ~pseudo_terminal() {
+    if (terminal_ >= 0) ::close(terminal_);
+    if (controller_ >= 0) ::close(controller_);
+  }
+  pseudo_terminal(const pseudo_terminal&) = delete;
+  pseudo_terminal& operator=(const pseudo_terminal&) = delete;
+
+  platform::system::handle handle() const { return terminal_; }
+  // What has reached the terminal so far.
+  std::string arrived() {
+    pollfd ready{controller_, POLLIN, 0};
+    while (::poll(&ready, 1, 100) == 1) {
+      char bytes[256];
+      ssize_t n = ::read(controller_, bytes, sizeof bytes);
+      if (n <= 0) break;
+      arrived_.append(bytes, static_cast<std::size_t>(n));
+    }
+    return arrived_;
+  }
+
+ private:
+  int controller_ = -1, terminal_ = -1;
+  std::string arrived_;
+};
+
+TEST(text_output, at_once_on_a_terminal) {
+  pseudo_terminal terminal;
+  ASSERT_GE(terminal.handle(), 0);
+  platform::stream to(terminal.handle());
+  ASSERT_TRUE(to.is_terminal());
+  platform::text_output out(to, platform::delivery::at_once_on_terminal, 512);
+  out.write("typed\n");
+  EXPECT_EQ(terminal.arrived(), "typed\r\n");
+  out.write_raw("raw");
+  EXPECT_EQ(terminal.arrived(), "typed\r\nraw");
+  platform::text_output blocks(to, platform::delivery::in_blocks, 512);
+  blocks.write("held");
+  EXPECT_EQ(terminal.arrived(), "typed\r\nraw") << "in blocks, a terminal waits for the flush too";
+  ASSERT_TRUE(blocks.flush());
+  EXPECT_EQ(terminal.arrived(), "typed\r\nrawheld");
+}
+#endif
 
 TEST(text_output, write_error_is_reported) {
   system_file full = testing_support::unwritable();
