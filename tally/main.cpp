@@ -24,6 +24,14 @@ constexpr platform::program abctally{"abctally", exit_failure};
 // indicator's steps ahead of the report.
 constexpr std::size_t redirected_block = 512;
 
+// Where the indicator turns: in its cell on the screen; on a terminal that
+// cannot place the cursor, over its last step; into a file or a pipe, every
+// step.
+tally::indicator_on indicator_place(const platform::console& screen, const platform::stream& err) {
+  if (screen.shows(err)) return tally::indicator_on::screen;
+  return err.is_terminal() ? tally::indicator_on::terminal : tally::indicator_on::stream;
+}
+
 // The indicator's steps, where the spinner says, in the cell behind the
 // progress message.
 void show(const tally::spin_update& update, platform::console& screen, platform::cursor_position cell,
@@ -60,7 +68,7 @@ int main(int argc, char** argv) {
 
   out.write("Reading file, please wait....");
   const platform::cursor_position spin_cell = screen.cursor();
-  tally::progress_spinner spinner(screen.shows(platform::standard_error()));
+  tally::progress_spinner spinner(indicator_place(screen, platform::standard_error()));
   platform::text_input in(input);
   tally::letter_tally counted;
   for (;;) {

@@ -51,26 +51,47 @@ TEST(abctally_terminal, chart_screen) {
   EXPECT_EQ(pane.cursor(), std::make_pair(1, 17)) << pane.dump();
 }
 
+// A command started in a pane once every byte it writes to the terminal is
+// being recorded (in dir, as name.log): it waits for the go-ahead until then.
+class recorded_run {
+ public:
+  recorded_run(const std::string& command, const temp_dir& dir, const std::string& name)
+      : log_(dir.path() + "/" + name + ".log"),
+        pane_("while [ ! -e " + name + ".go ]; do sleep 0.02; done; " + command, dir.path()) {
+    pane_.record_output(log_);
+    dir.write(name + ".go", "");
+  }
+  const tmux_pane& pane() const { return pane_; }
+
+  // Every byte the terminal received, once the program has ended and what
+  // it wrote last has been recorded; empty if that does not come.
+  std::string written(const std::string& last) const {
+    std::string bytes;
+    if (!pane_.wait_for_exit()) return bytes;
+    pane_.wait_until([&] {
+      std::ifstream in(log_, std::ios::binary);
+      bytes.assign(std::istreambuf_iterator<char>(in), {});
+      return bytes.find(last) != std::string::npos;
+    });
+    return bytes;
+  }
+
+ private:
+  std::string log_;
+  tmux_pane pane_;
+};
+
 // With TERM=dumb nothing drives the screen: not one escape byte reaches the
 // terminal, and the text comes out as it would into a file, one line below
 // the other, the indicator's step behind the progress message.
 TEST(abctally_terminal, dumb_terminal_gets_plain_text_only) {
   temp_dir dir;
   dir.write("notes.txt", "bbbbb ddddd\n");
-  // The program waits for the go-ahead until the pane's output is recorded.
-  tmux_pane pane("while [ ! -e go ]; do sleep 0.02; done; TERM=dumb " + std::string(ABCTALLY) + " notes.txt",
-                 dir.path());
-  const std::string log = dir.path() + "/terminal.log";
-  pane.record_output(log);
-  dir.write("go", "");
-  ASSERT_TRUE(pane.wait_for_exit()) << pane.dump();
+  recorded_run run("TERM=dumb " + std::string(ABCTALLY) + " notes.txt", dir, "dumb");
+  const tmux_pane& pane = run.pane();
+  std::string written = run.written("Processing complete.");
+  ASSERT_NE(written.find("Processing complete."), std::string::npos) << testing_support::visible(written);
   EXPECT_EQ(pane.exit_status(), 0);
-  std::string written;
-  ASSERT_TRUE(pane.wait_until([&] {
-    std::ifstream in(log, std::ios::binary);
-    written.assign(std::istreambuf_iterator<char>(in), {});
-    return written.find("Processing complete.") != std::string::npos;
-  })) << testing_support::visible(written);
   EXPECT_EQ(written.find('\x1b'), std::string::npos) << testing_support::visible(written);
 
   auto screen = pane.screen();
@@ -82,6 +103,48 @@ TEST(abctally_terminal, dumb_terminal_gets_plain_text_only) {
   EXPECT_EQ(screen[16], "") << pane.dump();
   EXPECT_EQ(screen[17], "Processing complete.") << pane.dump();
   EXPECT_EQ(pane.cursor(), std::make_pair(1, 19)) << pane.dump();
+}
+
+// A terminal that cannot place the cursor (TERM=dumb, or no TERM at all)
+// gets the indicator at the screen's pace, each step written over the last
+// behind a backspace, rather than one character per chunk: 20002 chunks
+// here, which would be 20002 characters.
+TEST(abctally_terminal, plain_terminal_gets_the_indicator_at_the_screen_pace) {
+  temp_dir dir;
+  dir.write("big.txt", std::string(20'001'000, 'a'));  // the last step is the 20002nd: "/"
+  const struct {
+    const char* name;
+    const char* start;
+  } plain_terminals[] = {{"dumb", "TERM=dumb "}, {"unset", "env -u TERM "}};
+  for (const auto& terminal : plain_terminals) {
+    const std::string plain = terminal.name;
+    recorded_run run(terminal.start + std::string(ABCTALLY) + " big.txt", dir, plain);
+    const tmux_pane& pane = run.pane();
+    const std::string written = run.written("Processing complete.");
+    ASSERT_NE(written.find("Processing complete."), std::string::npos) << plain << ": " << pane.dump();
+    EXPECT_EQ(pane.exit_status(), 0) << plain;
+    EXPECT_EQ(written.find('\x1b'), std::string::npos) << plain;
+
+    // The steps between the progress message and the line end: one, then
+    // each further one behind a backspace.
+    const std::string message = "Reading file, please wait....";
+    ASSERT_NE(written.find(message), std::string::npos) << plain;
+    const std::size_t from = written.find(message) + message.size();
+    const std::string steps = written.substr(from, written.find('\r', from) - from);
+    bool one_over_the_other = !steps.empty() && steps.size() % 2 == 1;
+    for (std::size_t i = 1; i < steps.size(); i += 2) one_over_the_other = one_over_the_other && steps[i] == '\b';
+    EXPECT_TRUE(one_over_the_other) << plain << ": " << testing_support::visible(steps.substr(0, 200));
+    // At 30 a second, 300 steps would take 10 s of reading.
+    EXPECT_LE(steps.size() / 2 + 1, 300u) << plain << ": " << steps.size() << " bytes of indicator";
+    EXPECT_TRUE(steps.ends_with("/")) << plain << ": the last step is drawn";
+    EXPECT_LT(written.size(), 4000u) << plain;
+
+    auto screen = pane.screen();
+    EXPECT_EQ(screen[0], message + "/") << plain << ": " << pane.dump();
+    EXPECT_EQ(screen[1], "Sorting letter frequency data, please wait....") << plain << ": " << pane.dump();
+    EXPECT_EQ(screen[2], "Letter Frequency Chart for big.txt:") << plain << ": " << pane.dump();
+    EXPECT_TRUE(screen[3].starts_with("A = 20001000 ")) << plain << ": " << pane.dump();
+  }
 }
 
 TEST(abctally_terminal, long_name_wraps_the_heading) {
