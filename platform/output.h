@@ -1,7 +1,7 @@
 // Text-mode output over a stream: every line feed goes out as CR LF, every
 // other byte (a lone CR too) as it is. Bytes are gathered in a buffer and
-// written in whole blocks of the chosen size, or at once where the stream
-// is delivered so.
+// written in whole blocks of the chosen size, or at the end of each write
+// where the delivery says so.
 #pragma once
 
 #include <cstddef>
