@@ -175,7 +175,8 @@ constexpr unsigned char stack_pattern = 0xA5;
 }  // namespace
 
 extern "C" void dos_construct() {
-  for (char* p = dos_heap_end; p < stack_pointer() - 64; ++p) *p = static_cast<char>(stack_pattern);
+  const char* in_use = stack_pointer() - 64;  // this function's own frame, and its caller's
+  for (char* p = dos_heap_end; p < in_use; ++p) *p = static_cast<char>(stack_pattern);
   for (auto* constructor = __init_array_start; constructor != __init_array_end; ++constructor) (*constructor)();
 }
 

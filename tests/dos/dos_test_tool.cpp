@@ -80,9 +80,9 @@ int keys(std::string_view text) {
 
 // Where a program run by service 4Bh returns to: DOS 2 kept nothing of the
 // caller's registers, SS:SP included, so they are kept in the code segment,
-// the one that CS still reaches.
+// the one that CS still reaches (real mode writes there as anywhere).
 asm(R"(
-  .section .text.dostest_saved, "awx", @progbits
+  .section .text.dostest_saved, "ax", @progbits
 dostest_saved_esp:
   .long 0
 dostest_saved_ss:
