@@ -1,7 +1,7 @@
 // What the DOS programs' start-up gives and asks for, in DOSBox: the memory
 // their .EXE headers ask of DOS, the one line and exit code 255 of a
-// program that finds less than it asked for, and FLAGS as the 386 probe
-// leaves them.
+// program that finds less than it asked for, FLAGS as the 386 probe leaves
+// them, and a stack that outgrew its room.
 #include <gtest/gtest.h>
 
 #include <fstream>
@@ -26,6 +26,9 @@ std::vector<step> start_steps() {
   // DOSTEST's own start-up is the programs': what its main finds of FLAGS,
   // started with IOPL and NT clear.
   steps.push_back(new_step("FLAGS", {}, {"cls", test_tool() + " RUN " + test_tool() + " FLAGS"}));
+  // A stack past its room, in DOSTEST's runtime, the programs' own.
+  steps.push_back(new_step("LEAP", {}, {"cls", test_tool() + " LEAP"}));
+  steps.push_back(new_step("CLASH", {}, {"cls", test_tool() + " CLASH"}));
   return steps;
 }
 
@@ -79,6 +82,25 @@ TEST(dos_start, probe_for_a_386_leaves_iopl_and_nt_as_they_were) {
   const step& s = dos_session::get().result("FLAGS");
   ASSERT_TRUE(s.ran);
   EXPECT_EQ(s.exit_code, 0) << "IOPL and NT as main finds them (FLAGS bits 12 to 14, shifted down)";
+}
+
+// A frame that holds an array it never wrote takes the stack a long way
+// down at once; what is written below it lands in the guard all the same,
+// which is checked whole at the exit.
+TEST(dos_start, stack_that_leapt_into_the_guard_ends_the_program) {
+  const step& s = dos_session::get().result("LEAP");
+  ASSERT_TRUE(s.ran);
+  EXPECT_EQ(s.exit_code, 255);
+  EXPECT_EQ(s.shown.rows_text(), screen::showing("Stack overflow\r\n").rows_text());
+}
+
+// A stack past its room and through the guard: the heap may not grow up to
+// it, though the heap itself has room left.
+TEST(dos_start, heap_that_would_reach_the_stack_is_refused) {
+  const step& s = dos_session::get().result("CLASH");
+  ASSERT_TRUE(s.ran);
+  EXPECT_EQ(s.exit_code, 255);
+  EXPECT_EQ(s.shown.rows_text(), screen::showing("Not enough memory for this program.\r\n").rows_text());
 }
 
 }  // namespace

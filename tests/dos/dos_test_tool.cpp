@@ -17,6 +17,13 @@
 //                        maximum but more than its minimum
 //   DOSTEST FLAGS        exit code FLAGS bits 12 to 14 as main finds them,
 //                        shifted down
+//   DOSTEST LEAP         a call made with the stack taken at once 312 bytes
+//                        past its room, into the guard below it: the
+//                        runtime must end DOSTEST at its exit (exit code 0
+//                        if it does not)
+//   DOSTEST CLASH        operator new called with the stack taken down to
+//                        just above the heap's top: the runtime must refuse
+//                        it (exit code 0 if it does not)
 // Exit code 0, or 2 for a command it does not know, 3 when FILE cannot be
 // written, 4 when PROG.EXE cannot be read or run.
 #include <cstdint>
@@ -174,6 +181,32 @@ int run_short_of_memory(program_line program) {
   return run_program(program);
 }
 
+// From the linker script (exe.ld).
+extern "C" char dos_heap_start[], dos_heap_end[];
+
+// Takes the stack down to `to` at once, writing nothing on the way, as a
+// frame that holds an array it never wrote does; then calls next, whose
+// return address and frame land just below `to`.
+[[gnu::noinline]] int call_below(char* to, int (*next)()) {
+  char* sp;
+  asm volatile("movl %%esp, %0" : "=r"(sp));
+  void* gap = __builtin_alloca(static_cast<std::size_t>(sp - to));
+  asm volatile("" : : "r"(gap) : "memory");
+  return next();
+}
+
+[[gnu::noinline]] int nothing() {
+  asm volatile("" ::: "memory");
+  return 0;
+}
+
+[[gnu::noinline]] int allocated() {
+  void* p = ::operator new(16);
+  asm volatile("" : : "r"(p) : "memory");  // kept, not elided
+  ::operator delete(p);
+  return 0;
+}
+
 int flags_left() {
   std::uint32_t flags;
   asm volatile("pushfl\n\tpopl %0" : "=r"(flags));
@@ -201,6 +234,8 @@ int main(int, char**) {
   if (command == "KEYS") return keys(rest);
   if (command == "SHORT") return run_short_of_memory(program_of(rest));
   if (command == "FLAGS") return flags_left();
+  if (command == "LEAP") return call_below(dos_heap_end + 200, nothing);  // the guard: 512 bytes from dos_heap_end
+  if (command == "CLASH") return call_below(dos_heap_start + 128, allocated);
   if (command == "RUN") return run_program(program_of(rest));
   return 2;
 }
