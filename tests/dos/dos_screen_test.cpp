@@ -64,6 +64,15 @@ const step& screen_step(const std::string& folder) {
   return session.result(folder);
 }
 
+// The step's screen shows these rows from the top and nothing else, with
+// the cursor there.
+void expect_shown(const step& s, const std::vector<std::string>& top_rows, std::pair<int, int> cursor) {
+  screen expected;
+  std::copy(top_rows.begin(), top_rows.end(), expected.text.begin());
+  EXPECT_EQ(s.shown.rows_text(), expected.rows_text()) << s.command_line;
+  EXPECT_EQ(s.shown.cursor, cursor) << s.command_line;
+}
+
 // The 13 chart rows of a text holding only b and d, five times each.
 std::vector<std::string> b_and_d_rows() {
   const std::string left = "BDACEFGHIJKLM", right = "NOPQRSTUVWXYZ";
@@ -78,19 +87,11 @@ TEST(dos_screen, usage_screen_on_the_blanked_screen) {
   const step& s = screen_step("USAGE");
   ASSERT_TRUE(s.ran);
   EXPECT_EQ(s.exit_code, 1);
-  const std::array<std::string, 9> lines = {"ABCTALLY.EXE (C:\\ABCTALLY.EXE)",
-                                            "Displays the letter frequency of any text file.",
-                                            "",
-                                            "Usage:",
-                                            "   ABCTALLY[.EXE] filename",
-                                            "",
-                                            "",
-                                            "Counts A to Z, either case, and ranks them by count.",
-                                            "Rebuilt from the DOS original: see its README."};
-  screen expected;
-  std::copy(lines.begin(), lines.end(), expected.text.begin());
-  EXPECT_EQ(s.shown.rows_text(), expected.rows_text());
-  EXPECT_EQ(s.shown.cursor, std::make_pair(1, 10));
+  expect_shown(s,
+               {"ABCTALLY.EXE (C:\\ABCTALLY.EXE)", "Displays the letter frequency of any text file.", "", "Usage:",
+                "   ABCTALLY[.EXE] filename", "", "", "Counts A to Z, either case, and ranks them by count.",
+                "Rebuilt from the DOS original: see its README."},
+               {1, 10});
   // Mode 3 blanks the screen in grey on black.
   EXPECT_EQ(s.shown.attributes, std::string(dos_tests::columns * dos_tests::rows, '\x07'));
 }
@@ -99,23 +100,17 @@ TEST(dos_screen, open_failure_at_the_top_left_of_the_cleared_screen) {
   const step& s = screen_step("NOFILE");
   ASSERT_TRUE(s.ran);
   EXPECT_EQ(s.exit_code, 1);
-  screen expected;
-  expected.text[0] = "Cannot open input file nosuch.txt";
-  EXPECT_EQ(s.shown.rows_text(), expected.rows_text());
-  EXPECT_EQ(s.shown.cursor, std::make_pair(1, 2));
+  expect_shown(s, {"Cannot open input file nosuch.txt"}, {1, 2});
 }
 
 TEST(dos_screen, chart_screen_in_the_colours_under_the_cursor_blinking_off) {
   const step& s = screen_step("CHART");
   ASSERT_TRUE(s.ran);
   EXPECT_EQ(s.exit_code, 0);
-  screen expected;
-  expected.text[0] = "Letter Frequency Chart for notes.txt:";
-  auto chart_rows = b_and_d_rows();
-  std::copy(chart_rows.begin(), chart_rows.end(), expected.text.begin() + 1);
-  expected.text[15] = "Processing complete.";
-  EXPECT_EQ(s.shown.rows_text(), expected.rows_text());
-  EXPECT_EQ(s.shown.cursor, std::make_pair(1, 17));
+  std::vector<std::string> shown = {"Letter Frequency Chart for notes.txt:"};
+  for (const std::string& row : b_and_d_rows()) shown.push_back(row);
+  shown.insert(shown.end(), {"", "Processing complete."});
+  expect_shown(s, shown, {1, 17});
   // The cell under the cursor was 9Eh (blinking bright yellow on blue).
   EXPECT_EQ(s.shown.attributes, std::string(dos_tests::columns * dos_tests::rows, '\x1E'));
 }
@@ -124,8 +119,7 @@ TEST(dos_screen, indicator_in_the_corner_when_output_is_redirected) {
   const step& s = screen_step("CORNER");
   ASSERT_TRUE(s.ran);
   EXPECT_EQ(s.exit_code, 0);
-  EXPECT_EQ(s.shown.rows_text(), screen::showing("").rows_text());
-  EXPECT_EQ(s.shown.cursor, std::make_pair(1, 1));
+  expect_shown(s, {}, {1, 1});
   const std::string out = s.out;
   EXPECT_TRUE(out.starts_with("Reading file, please wait....\r\nSorting letter frequency data, please wait....\r\n"
                               "Letter Frequency Chart for notes.txt:\r\nA = 5000   "))
@@ -139,14 +133,7 @@ TEST(dos_screen, rustik_answers_each_typed_line_at_once) {
   // DOS echoes what is typed; each answer stands right under its line,
   // written before the next line was read. Ctrl-Z is echoed as ^Z by
   // MS-DOS, as the character itself by DOSBox.
-  screen expected;
-  expected.text[0] = "it is";
-  expected.text[1] = "hit is";
-  expected.text[2] = "going";
-  expected.text[3] = "gwine";
-  expected.text[4] = s.shown.text[4] == "^Z" ? "^Z" : "\x1A";
-  EXPECT_EQ(s.shown.rows_text(), expected.rows_text());
-  EXPECT_EQ(s.shown.cursor, std::make_pair(1, 6));
+  expect_shown(s, {"it is", "hit is", "going", "gwine", s.shown.text[4] == "^Z" ? "^Z" : "\x1A"}, {1, 6});
 }
 
 TEST(dos_screen, program_path_in_full_however_typed) {
