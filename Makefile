@@ -56,11 +56,15 @@ bench: all
 
 # --- DOS ---------------------------------------------------------------------
 # The DOS programs from the same sources (platform/dos/): g++ in 16-bit mode,
-# into $(DOS_BUILD)/ as RUSTIK.COM, ABCTALLY.COM and WORDSIFT.COM. Their
-# tests run them in DOSBox, from a host test built in $(BUILD).
+# into $(DOS_BUILD)/ as RUSTIK.EXE, ABCTALLY.EXE and WORDSIFT.EXE. Their
+# tests run them in DOSBox, from a host test built in $(BUILD), beside the
+# test-only DOSTEST.EXE built in $(DOS_BUILD)/tests/dos/.
 # DOS_CMAKE_ARGS go to the DOS build, CMAKE_ARGS to the host tree.
+# DOSTEXT_DOS_PROGRAMS names another folder of the three .EXE files to test
+# (such as a release's, unpacked).
 DOS_BUILD      ?= build-dos
 DOS_CMAKE_ARGS ?=
+DOSTEXT_DOS_PROGRAMS ?= $(DOS_BUILD)
 
 dos:
 	@tools/install-deps build dos
@@ -75,7 +79,8 @@ test-dos: dos
 	cmake --build $(BUILD) --target dos_cases_test dos_rules_test decimal_test --parallel $(JOBS)
 	$(BUILD)/tests/dos_rules_test --gtest_brief=1
 	$(BUILD)/tests/decimal_test --gtest_brief=1
-	DOSTEXT_DOS_PROGRAMS=$(abspath $(DOS_BUILD)) $(BUILD)/tests/dos_cases_test --gtest_brief=1
+	DOSTEXT_DOS_PROGRAMS=$(abspath $(DOSTEXT_DOS_PROGRAMS)) DOSTEXT_DOS_TOOLS=$(abspath $(DOS_BUILD))/tests/dos \
+	  $(BUILD)/tests/dos_cases_test --gtest_brief=1
 
 # --- Windows -----------------------------------------------------------------
 # The Windows programs from the same sources (platform/windows/), cross-built

@@ -2,7 +2,8 @@
 // out, so that the host's unit tests check them too: the command tail split
 // into words, the program's path behind the environment block, the texts of
 // DOS error codes, the BIOS clock, the video BIOS's way of counting cursor
-// positions and colours, and the heap that operator new draws on.
+// positions and colours, what an .EXE header asks of memory, and the heap
+// that operator new draws on.
 #pragma once
 
 #include <array>
@@ -134,6 +135,30 @@ constexpr cursor_position from_bios(std::uint16_t dx) { return {(dx & 0xFF) + 1,
 inline constexpr std::uint16_t window_top_left = bios_position({1, 1});
 inline constexpr std::uint16_t window_bottom_right = bios_position({screen_columns, screen_rows});
 
+// --- the .EXE header ------------------------------------------------------
+
+// What an .EXE's header asks of memory, in paragraphs of 16 bytes: the image
+// that DOS loads from the file behind the header, and the memory beyond it,
+// at least and at most. DOS loads the program where at least the image and
+// the minimum fit, giving it the maximum when it can.
+struct exe_memory {
+  std::uint32_t image = 0;  // 0: no .EXE header
+  std::uint16_t minimum = 0, maximum = 0;
+};
+
+// From the header's first 14 bytes.
+constexpr exe_memory exe_memory_of(std::string_view header) {
+  if (header.size() < 14 || header.substr(0, 2) != "MZ") return {};
+  auto word = [&](std::size_t at) {
+    return static_cast<std::uint16_t>(static_cast<unsigned char>(header[at]) |
+                                      static_cast<unsigned char>(header[at + 1]) << 8);
+  };
+  const std::uint32_t last_page = word(2), pages = word(4), header_paragraphs = word(8);
+  // A last page of 0 bytes is a full one.
+  const std::uint32_t file_size = pages * 512 - (last_page == 0 ? 0 : 512 - last_page);
+  return {(file_size - header_paragraphs * 16 + 15) / 16, word(10), word(12)};
+}
+
 // --- the heap --------------------------------------------------------------
 
 // Blocks lie one after the other from the start of the memory up to top;
@@ -153,6 +178,8 @@ class block_heap {
   // p from allocate, or nullptr.
   void release(void* p);
 
+  // The first byte above every block.
+  const char* top() const { return top_; }
   // The most the blocks have taken at once, headers included.
   std::size_t peak() const { return static_cast<std::size_t>(peak_ - begin_); }
 

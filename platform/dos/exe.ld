@@ -1,11 +1,23 @@
-/* The DOS primitives' memory map for a program too large for a .COM: an
-   .EXE in the small model. The code keeps the .COM's layout (CS is the
-   PSP's segment, code from 100h on); the data (.rodata, .data, .bss, the
-   heap and the stack) get a 64 KiB segment of their own, DS = ES = SS,
-   where they too start at 100h, so that no object is at address 0. The
-   compiled code never reaches data through CS, nor code through DS, so
-   the two segments may differ. The header needs no relocations: its CS
-   and SS are the segments relative to where DOS loads the program.
+/* The DOS primitives' memory map: an .EXE in the small model. The code
+   keeps a .COM's layout (CS is the PSP's segment, code from 100h on); the
+   data get a segment of their own, DS = ES = SS, where they too start at
+   100h, so that no object is at address 0. The compiled code never reaches
+   data through CS, nor code through DS, so the two segments may differ.
+   The header needs no relocations: its CS and SS are the segments relative
+   to where DOS loads the program.
+
+   The data segment, from 100h up:
+     .rodata, .data    in the file
+     .bss              zeroed by the start-up code
+     the heap          dos_heap_start to dos_heap_end, dos_heap_reserve bytes
+     the stack guard   dos_stack_guard bytes that the stack must never reach
+     the stack         dos_stack_size bytes, up to dos_stack_top
+   and no more: the header asks DOS for no memory beyond dos_stack_top (its
+   maximum allocation), and leaves the rest of memory free. Its minimum is
+   what the start-up code needs to say that memory is short: .bss and a
+   small stack of its own above it (dos_start_stack_top). The start-up code
+   checks that it got all it asked for. The link fails unless everything
+   fits in 64 KiB.
 
    Each program gives, with --defsym:
      dos_heap_reserve  the heap its buffers need at most, in bytes
@@ -24,10 +36,10 @@ SECTIONS
     SHORT((dos_file_size + 511) / 512)   /* pages */
     SHORT(0)                             /* relocation entries */
     SHORT(2)                             /* header paragraphs */
-    SHORT(dos_extra_paragraphs)          /* memory beyond the image: at least */
-    SHORT(dos_extra_paragraphs)          /* and at most */
+    SHORT(dos_min_paragraphs)            /* memory beyond the image: at least */
+    SHORT(dos_max_paragraphs)            /* and at most */
     SHORT(dos_data_segment)              /* SS, relative to the load segment */
-    SHORT(0xFFFC)                        /* SP */
+    SHORT(dos_start_stack_top)           /* SP: the start-up code's stack */
     SHORT(0)                             /* checksum, unused */
     SHORT(dos_entry)                     /* IP */
     SHORT(0xFFF0)                        /* CS: the load segment less 10h, the PSP's */
@@ -59,16 +71,26 @@ SECTIONS
     __bss_end = .;
   }
   dos_heap_start = ALIGN(4);
-  /* The stack's top is FFFCh (SP above and the start-up code). */
-  dos_heap_end = 0xFFFC - dos_stack_size;
+  dos_heap_end = dos_heap_start + dos_heap_reserve;
+  dos_stack_guard = 512;
+  dos_stack_bottom = dos_heap_end + dos_stack_guard;
+  /* Paragraph-aligned: the start-up code compares it, in paragraphs, with
+     the end of the memory DOS gave. */
+  dos_stack_top = ALIGN(dos_stack_bottom + dos_stack_size, 16);
+  dos_stack_paragraphs = dos_stack_top / 16;
+  /* Until the memory is known to be there the start-up code runs on 256
+     bytes above .bss, in what becomes the heap. */
+  dos_start_stack_top = ALIGN(__bss_end, 16) + 256;
 
   dos_file_size = dos_data_file_offset + SIZEOF(.data);
   /* The data segment's offset 100h is the file's byte dos_data_file_offset,
      (dos_data_file_offset - 20h) / 16 paragraphs into the loaded image. */
   dos_data_segment = (dos_data_file_offset - 0x20) / 16 - 0x10;
-  /* From the image's end to the data segment's: 64 KiB less the 100h bytes
-     below the data, less the data that the image already holds. */
-  dos_extra_paragraphs = 0xFF0 - (SIZEOF(.data) + 15) / 16;
+  /* The memory beyond the image, which ends in the data segment at
+     100h + SIZEOF(.data) (DOS counts it in whole paragraphs). */
+  dos_image_data_paragraphs = (SIZEOF(.data) + 15) / 16;
+  dos_min_paragraphs = (dos_start_stack_top - 0x100) / 16 - dos_image_data_paragraphs;
+  dos_max_paragraphs = (dos_stack_top - 0x100) / 16 - dos_image_data_paragraphs;
 
   /DISCARD/ : {
     *(.comment) *(.note .note.*) *(.eh_frame .eh_frame_hdr)
@@ -77,5 +99,7 @@ SECTIONS
 }
 
 ASSERT(0x100 + SIZEOF(.text) <= 0x10000, "the program's code does not fit in 64 KiB")
-ASSERT(dos_heap_start + dos_heap_reserve <= dos_heap_end,
-       "the program's data, its buffers and its stack do not fit in 64 KiB")
+/* The compiled code addresses the stack through ESP: its top must be below
+   64 KiB, where SP cannot wrap. */
+ASSERT(dos_stack_top <= 0xFFF0, "the program's data, its buffers and its stack do not fit in 64 KiB")
+ASSERT(dos_start_stack_top <= dos_stack_top, "the start-up stack lies beyond the program's memory")

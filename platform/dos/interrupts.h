@@ -40,8 +40,8 @@ inline registers video_call(registers r) {
           static_cast<std::uint16_t>(dx), false};
 }
 
-// The PSP's segment (the start-up code notes it; in a .COM it is also the
-// segment of everything else).
+// The PSP's segment (the start-up code notes it; it is also the code's, CS,
+// while the data have a segment of their own).
 extern "C" std::uint16_t dos_psp_segment;
 inline std::uint16_t psp_segment() { return dos_psp_segment; }
 

@@ -1,8 +1,8 @@
-// The DOS primitives beneath C++: the start-up code of a .COM or .EXE
-// program, and the little that the freestanding build needs and no library
-// supplies here: memcpy and its kin, operator new and delete over the free
-// part of the data segment, the 64-bit division helpers the compiler calls,
-// and ends for the library's would-be throws. Everything here runs in real
+// The DOS primitives beneath C++: the start-up code of an .EXE program, and
+// the little that the freestanding build needs and no library supplies
+// here: memcpy and its kin, operator new and delete over the heap the
+// program reserved, the 64-bit division helpers the compiler calls, and
+// ends for the library's would-be throws. Everything here runs in real
 // mode on a 386 or later.
 #include <cstddef>
 #include <cstdint>
@@ -12,8 +12,8 @@
 #include "dos_rules.h"
 #include "interrupts.h"
 
-// From the linker scripts (com.ld, exe.ld).
-extern "C" char __bss_start[], __bss_end[], dos_heap_start[], dos_heap_end[];
+// From the linker script (exe.ld).
+extern "C" char __bss_start[], __bss_end[], dos_heap_start[], dos_heap_end[], dos_stack_bottom[], dos_stack_top[];
 extern "C" void (*__init_array_start[])(), (*__init_array_end[])();
 
 // The PSP's segment, for the command line and the environment; set by the
@@ -22,59 +22,70 @@ extern "C" {
 std::uint16_t dos_psp_segment;
 }
 
-// DOS starts the program at CS:100h with CS = DS = ES = the PSP's segment
-// (in a .COM SS too; an .EXE's header gives SS its own data segment; see
-// com.ld and exe.ld). Before any 32-bit instruction the start-up makes sure
-// of a 386 (on an 8086 the top four bits of FLAGS cannot be cleared, on a
-// 286 in real mode they cannot be set), then that memory reaches to the end
-// of the data segment (the PSP's word at 02h is the segment behind the
-// program's memory), while DS is still the PSP's and the messages can be
-// shown from the code. Then DS and ES become the data segment (SS), the
-// stack goes to its top with the upper half of ESP clear, since the
-// compiled code addresses through ESP; .bss is zeroed, the PSP's segment
-// noted, the static constructors run, and main's return value, once
-// dos_finish has checked the stack, becomes the exit code (4Ch). The
-// compiled functions return with a 32-bit ret, hence calll.
+// The one line with which a program that lacks memory ends (exit code 255),
+// from the start-up code or from operator new.
+#define DOS_NO_MEMORY "Not enough memory for this program."
+
+// DOS starts the program at CS:IP and SS:SP from its .EXE header (exe.ld):
+// CS is the PSP's segment, DS = ES = the PSP's, SS the data segment, SP
+// the start-up's own small stack above .bss. Until DS has been moved to the
+// data segment the messages are read from the code (CS = DS then), and
+// until the memory has been checked nothing is pushed beyond that stack.
+// The compiled functions return with a 32-bit ret, hence calll.
 asm(R"(
   .section .dos_entry, "ax", @progbits
   .code16
   .globl dos_entry
 dos_entry:
   cld
+  # --- A 386 or later? FLAGS bits 12 to 15 tell (IOPL, NT and bit 15):
+  # an 8086 keeps all four set, a 286 in real mode keeps them all clear,
+  # a 386 lets them be cleared and some of them be set.
+  pushf                         # FLAGS as DOS gave them, put back below
   pushf
   popw %ax
-  movw %ax, %cx
-  andw $0x0FFF, %ax
+  movw %ax, %cx                 # CX: FLAGS
+  andw $0x0FFF, %ax             # try to clear bits 12-15
   pushw %ax
   popf
   pushf
   popw %ax
   andw $0xF000, %ax
-  cmpw $0xF000, %ax
+  cmpw $0xF000, %ax             # all still set: an 8086 or 80186
   je 1f
-  orw $0xF000, %cx
+  orw $0xF000, %cx              # try to set bits 12-15
   pushw %cx
   popf
   pushf
   popw %ax
-  testw $0xF000, %ax
+  testw $0xF000, %ax            # none set: a 286
   jz 1f
+  popf                          # FLAGS as they were: IOPL and NT back
+  # --- All the memory the header asked for? The word at PSP:0002h is the
+  # segment just past the memory DOS gave the program; the program needs
+  # it up to dos_stack_top in the data segment, SS.
   movw %ss, %cx
-  addw $0x1000, %cx
-  jc 2f
-  cmpw %cx, 0x02
-  jb 2f
-  movw %ds, %bx
+  addw $dos_stack_paragraphs, %cx   # CX: the first segment past the stack
+  jc 2f                         # beyond 1 MiB
+  cmpw %cx, 0x02                # DS is still the PSP's: its word at 02h
+  jb 2f                         # ends below CX: too little memory
+  # --- Into the data segment, on the program's own stack.
+  movw %ds, %bx                 # BX: the PSP's segment, noted below
   movw %ss, %ax
   movw %ax, %ds
   movw %ax, %es
-  movl $0xFFFC, %esp
+  movl $dos_stack_top, %esp     # the upper half of ESP clear: the compiled
+                                # code addresses through ESP
+  # --- .bss zeroed (DI from __bss_start, CX bytes of AL).
   movw $__bss_start, %di
   movw $__bss_end, %cx
   subw %di, %cx
   xorb %al, %al
   rep stosb
   movw %bx, dos_psp_segment
+  # --- The stack guard filled, the static constructors, then main(0, 0)
+  # (EAX and EDX: its arguments in registers); dos_finish checks the guard
+  # and gives back main's value, the exit code in AL for service 4Ch.
   calll dos_construct
   xorl %eax, %eax
   xorl %edx, %edx
@@ -82,20 +93,28 @@ dos_entry:
   calll dos_finish
   movb $0x4C, %ah
   int $0x21
+  # --- Failures before C++: a line on standard error (service 40h, handle
+  # 2, CX bytes from DS:DX, DS = CS here), exit code 255.
 1:
+  popf                          # FLAGS as DOS gave them
   movw $dos_needs_386, %dx
+  movw $dos_needs_386_end - dos_needs_386, %cx
   jmp 3f
 2:
   movw $dos_needs_memory, %dx
+  movw $dos_needs_memory_end - dos_needs_memory, %cx
 3:
-  movb $0x09, %ah
+  movb $0x40, %ah
+  movw $2, %bx
   int $0x21
   movw $0x4CFF, %ax
   int $0x21
 dos_needs_386:
-  .ascii "This program needs a 386 or later.\r\n$"
+  .ascii "This program needs a 386 or later.\r\n"
+dos_needs_386_end:
 dos_needs_memory:
-  .ascii "Not enough memory for this program.\r\n$"
+  .ascii ")" DOS_NO_MEMORY R"(\r\n"
+dos_needs_memory_end:
   .code16gcc
   .text
 )");
@@ -115,15 +134,25 @@ using platform::dos::dos_call;
   __builtin_unreachable();
 }
 
-// The heap: the data segment from the end of .bss up to the stack's room.
+// The heap: the data segment from the end of .bss up to the stack guard.
 platform::dos::block_heap& heap() {
   static platform::dos::block_heap blocks(dos_heap_start, dos_heap_end);
   return blocks;
 }
 
+const char* stack_pointer() {
+  const char* sp;
+  asm volatile("movl %%esp, %0" : "=r"(sp));
+  return sp;
+}
+
+// The heap's top must also stay that far below the stack, should the stack
+// have grown past its room, down through the guard.
+constexpr std::size_t stack_margin = 256;
+
 void* allocate(std::size_t size) {
   void* p = heap().allocate(size);
-  if (p == nullptr) fail("Not enough memory");
+  if (p == nullptr || heap().top() + stack_margin > stack_pointer()) fail(DOS_NO_MEMORY);
   return p;
 }
 
@@ -131,31 +160,31 @@ void* allocate(std::size_t size) {
 
 // --- start-up and exit -----------------------------------------------------
 //
-// The stack's room (from dos_heap_end up) is filled with a pattern at the
-// start; a program whose stack outgrew its size has overwritten the lowest
-// bytes of it by the end, and is stopped there rather than ending as if all
-// were well. Built with DOSTEXT_DOS_MEMORY_REPORT, the program also says at
-// its end how much of its heap and stack it used.
+// The stack guard, between the heap and the stack, and the stack's room are
+// filled with a pattern at the start; a program whose stack outgrew its
+// room has overwritten some of the guard by the end (a frame that holds an
+// array it never wrote may leap over a few bytes of it, not over all), and
+// is stopped there rather than ending as if all were well. Built with
+// DOSTEXT_DOS_MEMORY_REPORT, the program also says at its end how much of
+// its heap and stack it used.
 
 namespace {
 
 constexpr unsigned char stack_pattern = 0xA5;
-constexpr std::size_t stack_guard = 16;
 
 }  // namespace
 
 extern "C" void dos_construct() {
-  char* stack;
-  asm volatile("movl %%esp, %0" : "=r"(stack));
-  for (char* p = dos_heap_end; p < stack - 64; ++p) *p = static_cast<char>(stack_pattern);
+  const char* in_use = stack_pointer() - 64;  // this function's own frame, and its caller's
+  for (char* p = dos_heap_end; p < in_use; ++p) *p = static_cast<char>(stack_pattern);
   for (auto* constructor = __init_array_start; constructor != __init_array_end; ++constructor) (*constructor)();
 }
 
 extern "C" int dos_finish(int exit_code) {
-  for (std::size_t i = 0; i < stack_guard; ++i)
-    if (static_cast<unsigned char>(dos_heap_end[i]) != stack_pattern) fail("Stack overflow");
+  for (const char* p = dos_heap_end; p < dos_stack_bottom; ++p)
+    if (static_cast<unsigned char>(*p) != stack_pattern) fail("Stack overflow");
 #if defined(DOSTEXT_DOS_MEMORY_REPORT)
-  const char* stack_low = dos_heap_end;
+  const char* stack_low = dos_stack_bottom;
   while (static_cast<unsigned char>(*stack_low) == stack_pattern) ++stack_low;
   char line[96];
   char* out = line;
@@ -168,10 +197,9 @@ extern "C" int dos_finish(int exit_code) {
   put(" of ");
   number(static_cast<std::uint64_t>(dos_heap_end - dos_heap_start));
   put(", stack ");
-  const std::uintptr_t stack_top = 0xFFFC;
-  number(stack_top - reinterpret_cast<std::uintptr_t>(stack_low));
+  number(static_cast<std::uint64_t>(dos_stack_top - stack_low));
   put(" of ");
-  number(stack_top - reinterpret_cast<std::uintptr_t>(dos_heap_end));
+  number(static_cast<std::uint64_t>(dos_stack_top - dos_stack_bottom));
   put(" bytes");
   *out = '\0';
   dos_call({.ax = 0x4000, .bx = 2, .cx = static_cast<std::uint16_t>(out - line), .dx = platform::dos::near_offset(line)});
@@ -272,8 +300,8 @@ extern "C" std::uint64_t __udivmoddi4(std::uint64_t n, std::uint64_t d, std::uin
 // them can happen in these programs short of a fault, which ends them.
 
 namespace std {
-[[noreturn]] void __throw_bad_alloc() { fail("Not enough memory"); }
-[[noreturn]] void __throw_bad_array_new_length() { fail("Not enough memory"); }
+[[noreturn]] void __throw_bad_alloc() { fail(DOS_NO_MEMORY); }
+[[noreturn]] void __throw_bad_array_new_length() { fail(DOS_NO_MEMORY); }
 [[noreturn]] void __throw_length_error(const char* what) { fail(what); }
 [[noreturn]] void __throw_logic_error(const char* what) { fail(what); }
 [[noreturn]] void __throw_out_of_range(const char* what) { fail(what); }

@@ -1,8 +1,9 @@
 # The DOS primitives' compiler: Debian's own g++ in 16-bit mode (-m16: the
 # code of a 32-bit target with the prefixes that make it run in real mode
 # on a 386 or later, every pointer an offset in one 64 KiB segment),
-# freestanding, without exceptions or RTTI; linked by ld with our .COM
-# memory map (com.ld or exe.ld) and cut to a flat image by objcopy (CMakeLists.txt).
+# freestanding, without exceptions or RTTI; linked by the binutils' ld
+# (CMAKE_LINKER) with our .EXE memory map (exe.ld) and cut to the image,
+# header and all, by their objcopy (CMAKE_OBJCOPY; CMakeLists.txt).
 #   cmake -S . -B build-dos -DCMAKE_TOOLCHAIN_FILE=platform/dos/toolchain.cmake
 set(CMAKE_SYSTEM_NAME Generic)
 set(CMAKE_SYSTEM_PROCESSOR i386)
@@ -22,6 +23,7 @@ set(CMAKE_BUILD_TYPE MinSizeRel CACHE STRING "Build type")
 # The compiler checks make libraries, not programs: a program needs our start-up code.
 set(CMAKE_TRY_COMPILE_TARGET_TYPE STATIC_LIBRARY)
 
-# Each program adds its memory map (-T com.ld or exe.ld, platform/dos/CMakeLists.txt).
+# Each program adds its memory map (-T exe.ld, dostext_dos_program in
+# platform/dos/CMakeLists.txt).
 set(CMAKE_CXX_LINK_EXECUTABLE
-    "ld -m elf_i386 --no-warn-rwx-segments --gc-sections -Map=<TARGET>.map -u dos_entry <LINK_FLAGS> <OBJECTS> -o <TARGET> --start-group <LINK_LIBRARIES> --end-group")
+    "<CMAKE_LINKER> -m elf_i386 --no-warn-rwx-segments --gc-sections -Map=<TARGET>.map -u dos_entry <LINK_FLAGS> <OBJECTS> -o <TARGET> --start-group <LINK_LIBRARIES> --end-group")

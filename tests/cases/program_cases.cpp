@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <ostream>
 
 #include "keyword_table.h"
 #include "text.h"
@@ -236,5 +237,26 @@ const std::vector<program_case>& all() {
   }();
   return cases;
 }
+
+std::vector<program_case> cases_on(unsigned system) {
+  std::vector<program_case> here;
+  for (const program_case& c : all())
+    if (c.systems & system) here.push_back(c);
+  return here;
+}
+
+std::string with_program_path(std::string text, std::string_view program_path) {
+  const std::string_view mark = "{PROGRAM}";
+  for (std::size_t at = 0; (at = text.find(mark, at)) != std::string::npos; at += program_path.size())
+    text.replace(at, mark.size(), program_path);
+  return text;
+}
+
+std::string test_name(const program_case& c) {
+  const char* names[] = {"rustik", "abctally", "wordsift"};
+  return std::string(names[static_cast<int>(c.which)]) + "_" + c.name;
+}
+
+void PrintTo(const program_case& c, std::ostream* out) { *out << c.name; }
 
 }  // namespace program_cases

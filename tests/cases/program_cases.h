@@ -9,7 +9,9 @@
 // keyword dump's "Compiled ..." line is compared by its form only.
 #pragma once
 
+#include <iosfwd>
 #include <string>
+#include <string_view>
 #include <utility>
 #include <vector>
 
@@ -35,6 +37,23 @@ struct program_case {
 };
 
 const std::vector<program_case>& all();
+// The cases whose systems include system.
+std::vector<program_case> cases_on(unsigned system);
+
+// An expected text with each "{PROGRAM}" replaced by the program's path.
+std::string with_program_path(std::string text, std::string_view program_path);
+
+// A case's test name: the program's and the case's, "rustik_worked_examples".
+std::string test_name(const program_case& c);
+// The name generator of INSTANTIATE_TEST_SUITE_P over the cases.
+struct case_name {
+  template <typename ParamInfo>
+  std::string operator()(const ParamInfo& info) const {
+    return test_name(info.param);
+  }
+};
+// Test output shows a case by its name alone (GoogleTest finds it by ADL).
+void PrintTo(const program_case& c, std::ostream* out);
 
 // abctally on a file of that name holding raw: what it must write.
 program_case chart_case(std::string name, std::string file_name, std::string_view raw);

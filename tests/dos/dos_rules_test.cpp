@@ -1,7 +1,7 @@
 // What the DOS primitives work out without DOS (platform/dos/dos_rules.h),
 // on the host: the command tail as words, the program's path behind the
 // environment block, error texts, the tick clock, the video BIOS's
-// counting, and the heap.
+// counting, an .EXE header's memory, and the heap.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -167,6 +167,23 @@ TEST(dos_video, only_positions_on_the_screen_move_the_cursor) {
                                 {81, 1, false}, {1, 26, false},  {-1, 5, false}, {40, 13, true},
                                 {80, 1, true},  {1, 25, true},   {256, 1, false}};
   for (const position& p : positions) EXPECT_EQ(dos::on_screen(p.column, p.row), p.on) << p.column << "," << p.row;
+}
+
+// The image is the file behind its header, in whole paragraphs; the last
+// page's count of bytes is 0 when that page is full.
+TEST(dos_exe_header, memory_asked_for) {
+  // 1000 bytes in 2 pages (488 in the last), a header of 2 paragraphs,
+  // 41h paragraphs at least and 451h at most.
+  const std::string header = "MZ\xE8\x01\x02\x00\x00\x00\x02\x00\x41\x00\x51\x04"s;
+  const dos::exe_memory asked = dos::exe_memory_of(header);
+  EXPECT_EQ(asked.image, (1000u - 32 + 15) / 16);
+  EXPECT_EQ(asked.minimum, 0x41);
+  EXPECT_EQ(asked.maximum, 0x451);
+  std::string full_pages = header;
+  full_pages[2] = full_pages[3] = '\0';
+  EXPECT_EQ(dos::exe_memory_of(full_pages).image, (1024u - 32) / 16);
+  EXPECT_EQ(dos::exe_memory_of("ZM" + header.substr(2)).image, 0u);
+  EXPECT_EQ(dos::exe_memory_of(header.substr(0, 13)).image, 0u);
 }
 
 // Blocks that never overlap, stay inside the memory, keep what was written

@@ -7,16 +7,35 @@
 //                        (hex), the colours a program then starts on
 //   DOSTEST KEYS text    puts text in the keyboard buffer, as if typed (^M
 //                        for Enter, ^Z for Ctrl-Z; at most 15 keys)
+//   DOSTEST RUN PROG [arguments]
+//                        runs PROG (service 4Bh) on the same standard
+//                        handles, with IOPL and NT (FLAGS bits 12 to 14)
+//                        clear; exit code the program's
+//   DOSTEST SHORT PROG.EXE [arguments]
+//                        the same, once it has taken memory (service 48h)
+//                        so that the .EXE finds less than its header's
+//                        maximum but more than its minimum
+//   DOSTEST FLAGS        exit code FLAGS bits 12 to 14 as main finds them,
+//                        shifted down
+//   DOSTEST LEAP         a call made with the stack taken at once 312 bytes
+//                        past its room, into the guard below it: the
+//                        runtime must end DOSTEST at its exit (exit code 0
+//                        if it does not)
+//   DOSTEST CLASH        operator new called with the stack taken down to
+//                        just above the heap's top: the runtime must refuse
+//                        it (exit code 0 if it does not)
 // Exit code 0, or 2 for a command it does not know, 3 when FILE cannot be
-// written.
+// written, 4 when PROG.EXE cannot be read or run.
 #include <cstdint>
 #include <string_view>
 
+#include "dos_rules.h"
 #include "interrupts.h"
 
 namespace {
 
 using platform::dos::dos_call;
+using platform::dos::far_read16;
 using platform::dos::far_read8;
 using platform::dos::near_offset;
 
@@ -66,6 +85,134 @@ int keys(std::string_view text) {
   return 0;
 }
 
+// Where a program run by service 4Bh returns to: DOS 2 kept nothing of the
+// caller's registers, SS:SP included, so they are kept in the code segment,
+// the one that CS still reaches (real mode writes there as anywhere).
+asm(R"(
+  .section .text.dostest_saved, "ax", @progbits
+dostest_saved_esp:
+  .long 0
+dostest_saved_ss:
+  .word 0
+  .text
+)");
+
+std::uint16_t data_segment() {
+  std::uint16_t ds;
+  asm("movw %%ds, %0" : "=r"(ds));
+  return ds;
+}
+
+// PROG.EXE's header: what it asks of memory (zero image when unreadable).
+platform::dos::exe_memory header_of(const char* path) {
+  static char header[28];
+  auto opened = dos_call({.ax = 0x3D00, .dx = near_offset(path)});
+  if (opened.carry) return {};
+  auto read = dos_call({.ax = 0x3F00, .bx = opened.ax, .cx = sizeof header, .dx = near_offset(header)});
+  dos_call({.ax = 0x3E00, .bx = opened.ax});
+  if (read.carry) return {};
+  return platform::dos::exe_memory_of(std::string_view(header, read.ax));
+}
+
+// "PROG.EXE [arguments]": the program's path as a C string, and its
+// command tail (with its leading blank).
+struct program_line {
+  const char* path;
+  std::string_view arguments;
+};
+
+program_line program_of(std::string_view command) {
+  static char path[128];
+  std::size_t blank = command.find(' ');
+  std::string_view name = command.substr(0, blank).substr(0, sizeof path - 1);
+  for (std::size_t i = 0; i < name.size(); ++i) path[i] = name[i];
+  path[name.size()] = '\0';
+  return {path, blank == std::string_view::npos ? std::string_view() : command.substr(blank)};
+}
+
+// Runs the program, its FLAGS bits 12 to 14 (IOPL and NT) clear, as DOS on
+// a PC starts a program in real mode (DOSBox's shell starts them set, and
+// passes on the caller's); its exit code, or 4 when DOS cannot start it.
+int run_program(program_line program) {
+  std::string_view arguments = program.arguments;
+  const std::uint16_t psp = platform::dos::psp_segment();
+  static char tail[128];  // the PSP's form: length, text, CR
+  if (arguments.size() > 126) arguments = arguments.substr(0, 126);
+  tail[0] = static_cast<char>(arguments.size());
+  for (std::size_t i = 0; i < arguments.size(); ++i) tail[1 + i] = arguments[i];
+  tail[1 + arguments.size()] = '\r';
+  // Service 4Bh's parameter block: a copy of this environment, the tail,
+  // and this PSP's two file control blocks.
+  static std::uint16_t block[7];
+  block[0] = 0;
+  block[1] = near_offset(tail);
+  block[2] = data_segment();
+  block[3] = 0x5C;
+  block[4] = psp;
+  block[5] = 0x6C;
+  block[6] = psp;
+  std::uint32_t ax = 0x4B00, bx = near_offset(block), dx = near_offset(program.path);
+  bool carry;
+  asm volatile(
+      "pushl %%ebp\n\tpushw %%ds\n\tpushw %%es\n\t"
+      "pushfl\n\tandl $0xFFFF8FFF, (%%esp)\n\tpopfl\n\t"
+      "movl %%esp, %%cs:dostest_saved_esp\n\tmovw %%ss, %%cs:dostest_saved_ss\n\t"
+      "int $0x21\n\t"
+      "movw %%cs:dostest_saved_ss, %%ss\n\tmovl %%cs:dostest_saved_esp, %%esp\n\t"
+      "popw %%es\n\tpopw %%ds\n\tpopl %%ebp"
+      : "+a"(ax), "+b"(bx), "+d"(dx), "=@ccc"(carry)
+      :
+      : "ecx", "esi", "edi", "memory", "cc");
+  if (carry) return 4;
+  return dos_call({.ax = 0x4D00}).ax & 0xFF;
+}
+
+// Leaves free what the program needs to be loaded, half of what it may
+// take beyond that, and room for its copy of the environment.
+int run_short_of_memory(program_line program) {
+  const platform::dos::exe_memory asked = header_of(program.path);
+  if (asked.image == 0) return 4;
+  const std::uint16_t environment = far_read16(platform::dos::psp_segment(), 0x2C);
+  // A block's size is the word at 03h of its arena header, the paragraph below it.
+  const std::uint32_t environment_size = far_read16(static_cast<std::uint16_t>(environment - 1), 3) + 8;
+  const std::uint32_t left = environment_size + 1 + asked.image + asked.minimum + (asked.maximum - asked.minimum) / 2 + 1;
+  auto largest = dos_call({.ax = 0x4800, .bx = 0xFFFF});  // fails, giving the largest block's size
+  if (largest.bx > left) dos_call({.ax = 0x4800, .bx = static_cast<std::uint16_t>(largest.bx - left)});
+  return run_program(program);
+}
+
+// From the linker script (exe.ld).
+extern "C" char dos_heap_start[], dos_heap_end[];
+
+// Takes the stack down to `to` at once, writing nothing on the way, as a
+// frame that holds an array it never wrote does; then calls next, whose
+// return address and frame land just below `to`.
+[[gnu::noinline]] int call_below(char* to, int (*next)()) {
+  char* sp;
+  asm volatile("movl %%esp, %0" : "=r"(sp));
+  void* gap = __builtin_alloca(static_cast<std::size_t>(sp - to));
+  asm volatile("" : : "r"(gap) : "memory");
+  return next();
+}
+
+[[gnu::noinline]] int nothing() {
+  asm volatile("" ::: "memory");
+  return 0;
+}
+
+[[gnu::noinline]] int allocated() {
+  void* p = ::operator new(16);
+  asm volatile("" : : "r"(p) : "memory");  // kept, not elided
+  ::operator delete(p);
+  return 0;
+}
+
+int flags_left() {
+  std::uint32_t flags;
+  asm volatile("pushfl\n\tpopl %0" : "=r"(flags));
+  return static_cast<int>(flags >> 12 & 7);
+}
+
 }  // namespace
 
 int main(int, char**) {
@@ -85,5 +232,10 @@ int main(int, char**) {
   }
   if (command == "COLOUR") return colour(rest);
   if (command == "KEYS") return keys(rest);
+  if (command == "SHORT") return run_short_of_memory(program_of(rest));
+  if (command == "FLAGS") return flags_left();
+  if (command == "LEAP") return call_below(dos_heap_end + 200, nothing);  // the guard: 512 bytes from dos_heap_end
+  if (command == "CLASH") return call_below(dos_heap_start + 128, allocated);
+  if (command == "RUN") return run_program(program_of(rest));
   return 2;
 }

@@ -18,15 +18,11 @@
 #define CASES_SYSTEM 1  // program_cases::linux_system
 #endif
 
-namespace program_cases {
-// Test names show the case by its name alone.
-void PrintTo(const program_case& c, std::ostream* out) { *out << c.name; }
-}  // namespace program_cases
-
 namespace {
 
 using program_cases::program;
 using program_cases::program_case;
+using program_cases::with_program_path;
 using testing_support::run;
 using testing_support::run_options;
 using testing_support::visible;
@@ -53,11 +49,6 @@ std::string reported_path(const std::string& file) {
   return path;
 }
 
-std::string replaced(std::string text, const std::string& program_path) {
-  for (std::size_t at; (at = text.find("{PROGRAM}")) != std::string::npos;) text.replace(at, 9, program_path);
-  return text;
-}
-
 class program_cases_test : public ::testing::TestWithParam<program_case> {};
 
 TEST_P(program_cases_test, bytes_and_exit_code) {
@@ -79,23 +70,12 @@ TEST_P(program_cases_test, bytes_and_exit_code) {
 
   auto r = run(argv, options);
   const std::string program_path = reported_path(executable(c.which));
-  EXPECT_EQ(visible(program_cases::with_stamp_hidden(r.out)), visible(replaced(c.out, program_path)));
-  EXPECT_EQ(visible(r.err), visible(replaced(c.err, program_path)));
+  EXPECT_EQ(visible(program_cases::with_stamp_hidden(r.out)), visible(with_program_path(c.out, program_path)));
+  EXPECT_EQ(visible(r.err), visible(with_program_path(c.err, program_path)));
   EXPECT_EQ(r.exit_code, c.exit_code);
 }
 
-std::vector<program_case> cases_here() {
-  std::vector<program_case> here;
-  for (const program_case& c : program_cases::all())
-    if (c.systems & system_under_test) here.push_back(c);
-  return here;
-}
-
-std::string case_name(const ::testing::TestParamInfo<program_case>& info) {
-  const char* names[] = {"rustik", "abctally", "wordsift"};
-  return std::string(names[static_cast<int>(info.param.which)]) + "_" + info.param.name;
-}
-
-INSTANTIATE_TEST_SUITE_P(table, program_cases_test, ::testing::ValuesIn(cases_here()), case_name);
+INSTANTIATE_TEST_SUITE_P(table, program_cases_test, ::testing::ValuesIn(program_cases::cases_on(system_under_test)),
+                         program_cases::case_name());
 
 }  // namespace
