@@ -11,7 +11,7 @@ DESTDIR    ?=
 # burying the warnings.
 MAKEFLAGS  += --no-print-directory
 
-.PHONY: all test test-large fuzz bench install uninstall deb clean deps-build deps-test dos test-dos release
+.PHONY: all test test-large fuzz bench install uninstall deb clean deps-build deps-test dos test-dos release test-release
 
 # The programs and their manual pages; the tests are left alone, and are
 # configured only once `make test` asks for them.
@@ -114,6 +114,13 @@ RELEASE_BUILD ?= build-release
 release:
 	@tools/install-deps release package
 	@tools/release $(RELEASE_BUILD) $(BUILD)/release $(JOBS)
+
+# The downloads of `make release` checked as a user gets them, and their
+# programs, as unpacked, run against the table of cases: the DOS ones in
+# DOSBox, the Windows ones under wine (tests/package/release_test.sh).
+test-release:
+	@tools/install-deps release package test windows dos
+	tests/package/release_test.sh $(BUILD)/release $(RELEASE_BUILD)/test $(JOBS)
 
 deps-build:
 	@tools/install-deps build
