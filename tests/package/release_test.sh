@@ -114,11 +114,10 @@ host=$work/host
   fail "the tests left files among the unpacked ones"
 
 echo "== the DOS programs as unpacked, in DOSBox"
-# The screen copier of the tests (DOSTEST.EXE) beside them: the one file
-# that is not the package's.
-make -s -C "$source" dos DOS_BUILD="$work/dos-tool" JOBS="$jobs" DOS_CMAKE_ARGS= > /dev/null
-cmake --build "$work/dos-tool" --target dos_test_programs --parallel "$jobs" > /dev/null
-cp "$work/dos-tool/DOSTEST.EXE" "$work/dos/BIN/"
-cmake --build "$host" --target dos_cases_test --parallel "$jobs" > /dev/null
-DOSTEXT_DOS_PROGRAMS=$work/dos/BIN "$host/tests/dos_cases_test" --gtest_brief=1
+# make test-dos, on the unpacked BIN folder instead of the DOS build's
+# programs (the build still gives the test-only screen copier).
+make -s -C "$source" test-dos JOBS="$jobs" BUILD="$work/dos-host" DOS_BUILD="$work/dos-tools" CMAKE_ARGS= DOS_CMAKE_ARGS= \
+  DOSTEXT_DOS_PROGRAMS="$work/dos/BIN"
+[[ $(cd "$work/dos/BIN" && ls | tr '\n' ' ') == "ABCTALLY.EXE RUSTIK.EXE WORDSIFT.EXE " ]] ||
+  fail "the tests left files among the unpacked programs"
 echo "release_test: all well"
