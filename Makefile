@@ -7,8 +7,11 @@ CMAKE_ARGS ?=
 FUZZ_SECONDS ?= 60
 PREFIX     ?= /usr/local
 DESTDIR    ?=
+# CMake's own make calls would print every directory they enter and leave,
+# burying the warnings.
+MAKEFLAGS  += --no-print-directory
 
-.PHONY: all test test-large fuzz bench install uninstall deb clean deps-build deps-test dos test-dos
+.PHONY: all test test-large fuzz bench install uninstall deb clean deps-build deps-test dos test-dos release test-release
 
 # The programs and their manual pages; the tests are left alone, and are
 # configured only once `make test` asks for them.
@@ -35,7 +38,8 @@ fuzz:
 	cmake --build build-fuzz --target fuzz_targets --parallel $(JOBS)
 	tests/fuzz/run.sh build-fuzz $(FUZZ_SECONDS)
 
-# The programs and their manual pages under PREFIX (and DESTDIR, if set),
+# The programs, their manual pages and the README, copyright and changelog
+# under PREFIX (and DESTDIR, if set),
 # noted in a record of our own that `make uninstall` follows.
 install: all
 	@tools/install install $(BUILD) "$(PREFIX)"
@@ -45,7 +49,7 @@ install: all
 uninstall:
 	@tools/install uninstall $(BUILD)
 
-# A Debian package of the programs and pages, in $(BUILD)/.
+# A Debian package of the programs, pages and documents, in $(BUILD)/.
 deb: all
 	@tools/install-deps package
 	cd $(BUILD) && cpack -G DEB
@@ -104,11 +108,31 @@ test-windows: windows
 	@tools/install-deps test windows
 	tests/windows/run $(WINDOWS_BUILD) $(JOBS) $(WINDOWS_CONFIGURE) -- $(CMAKE_ARGS)
 
+# --- Release -----------------------------------------------------------------
+# The downloads, into $(BUILD)/release/ with their SHA256SUMS: the Debian
+# package, the FreeDOS package DOSTEXT.ZIP, the Windows zip and the source.
+# Reproducible: built from scratch in $(RELEASE_BUILD)/ with the time of
+# the last commit (or SOURCE_DATE_EPOCH), the same bytes wherever and
+# whenever it runs (tools/release).
+RELEASE_BUILD ?= build-release
+
+release:
+	@tools/install-deps release package
+	@tools/release $(RELEASE_BUILD) $(BUILD)/release $(JOBS)
+
+# The downloads of `make release` checked as a user gets them, and their
+# programs, as unpacked, run against the table of cases: the DOS ones in
+# DOSBox, the Windows ones under wine (tests/package/release_test.sh).
+test-release:
+	@tools/install-deps release package test windows dos
+	tests/package/release_test.sh $(BUILD)/release $(RELEASE_BUILD)/test $(JOBS)
+
 deps-build:
 	@tools/install-deps build
 
 deps-test:
 	@tools/install-deps test
 
+# Every tree the rules above make, and CI's (build-clang, build-sanitize).
 clean:
-	rm -rf $(BUILD)
+	rm -rf $(BUILD) $(DOS_BUILD) $(WINDOWS_BUILD) $(RELEASE_BUILD) build-fuzz build-clang build-sanitize

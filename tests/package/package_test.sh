@@ -3,8 +3,10 @@
 # that nothing here races the other tests on the shared tree): `make install`
 # into a scratch DESTDIR, `make deb`, `make uninstall`, which must leave the
 # prefix exactly as it was; then the Debian package's metadata and contents,
-# unpacked into a scratch root. Each time the installed programs run once and
-# the manual pages render without a warning.
+# unpacked into a scratch root, and what lintian says of it. Each time the
+# installed programs run once, the manual pages render without a warning and
+# the documents are there. With DOSTEXT_TEST_DPKG=1 (CI; root) the package
+# is also installed with dpkg -i, checked the same way, and removed.
 #   package_test.sh SOURCE_DIR CXX_COMPILER
 set -euo pipefail
 source=$1
@@ -14,9 +16,10 @@ trap 'rm -rf "$scratch"' EXIT
 fail() { echo "package_test: $*" >&2; exit 1; }
 build=$scratch/build
 
-# Runs the three programs found in $1 and the pages found in $2.
+# Runs the three programs found in $1, the pages found in $2, and checks the
+# documents in $3.
 check_installed() {
-  local bin=$1 man=$2 rc
+  local bin=$1 man=$2 doc=$3 rc
   printf 'It is nothing\n' | "$bin/rustik" > "$scratch/out" && rc=0 || rc=$?
   [[ $rc == 1 ]] || fail "rustik ended with $rc"
   cmp -s "$scratch/out" <(printf 'hit is nary a thang\r\n') || fail "rustik wrote $(od -c "$scratch/out")"
@@ -45,7 +48,21 @@ check_installed() {
   [[ $(wc -l < "$scratch/page-table") == 120 ]] || fail "rustik.1 lists $(wc -l < "$scratch/page-table") keywords, not 120"
   diff "$scratch/dump-table" "$scratch/page-table" > "$scratch/table-diff" ||
     fail "rustik.1 and rustik /w disagree: $(head "$scratch/table-diff")"
+
+  # The help screens send the reader to the README; the licence is LICENSE's.
+  cmp -s "$doc/README.md" "$source/README.md" || fail "$doc/README.md is not the README"
+  [[ $(head -1 "$doc/copyright") == "Format: https://www.debian.org/doc/packaging-manuals/copyright-format/1.0/" ]] ||
+    fail "$doc/copyright is not machine-readable: $(head -1 "$doc/copyright")"
+  # Its licence paragraph, the indent taken off, is LICENSE after the holder's line.
+  awk '/^License: Expat$/ { n++; next } n == 2' "$doc/copyright" | sed 's/^ \.$//; s/^ //' > "$scratch/licence"
+  diff "$scratch/licence" <(sed '1,/^Copyright/d' "$source/LICENSE" | sed '1{/^$/d}') > "$scratch/licence-diff" ||
+    fail "$doc/copyright and LICENSE disagree: $(head "$scratch/licence-diff")"
+  grep -qx "Copyright: $(sed -n 's/^Copyright (c) //p' "$source/LICENSE")" "$doc/copyright" ||
+    fail "$doc/copyright names another holder than LICENSE"
+  [[ $(zcat "$doc/changelog.gz" | head -1) == "dostext ($version) "* ]] ||
+    fail "$doc/changelog.gz starts with $(zcat "$doc/changelog.gz" | head -1), not version $version"
 }
+version=$(sed -n 's/^project(dostext VERSION \([0-9.]*\).*/\1/p' "$source/CMakeLists.txt")
 
 # The prefix holds something of its own already, which must survive.
 destdir=$scratch/destdir
@@ -61,7 +78,7 @@ run_make install uninstall DESTDIR="$destdir" PREFIX=/opt/dostext
 
 echo "== make install, make deb, make uninstall"
 run_make install DESTDIR="$destdir" PREFIX=/opt/dostext
-check_installed "$destdir/opt/dostext/bin" "$destdir/opt/dostext/share/man/man1"
+check_installed "$destdir/opt/dostext/bin" "$destdir/opt/dostext/share/man/man1" "$destdir/opt/dostext/share/doc/dostext"
 run_make deb
 run_make uninstall
 [[ $(cd "$destdir" && find . | sort) == "$before" ]] || fail "make uninstall after make deb left $(cd "$destdir" && find . | sort)"
@@ -75,11 +92,30 @@ arch=$(dpkg --print-architecture)
 [[ -n $(dpkg-deb -f "$deb" Version) ]] || fail "no Version"
 [[ $(dpkg-deb -f "$deb" Depends) == *libc6* && $(dpkg-deb -f "$deb" Depends) == *libstdc++6* ]] ||
   fail "Depends: $(dpkg-deb -f "$deb" Depends)"
+[[ $(dpkg-deb -f "$deb" Version) == "$version" ]] || fail "Version: $(dpkg-deb -f "$deb" Version), not $version"
 [[ $(dpkg-deb -f "$deb" Description) == *wordsift* ]] || fail "Description: $(dpkg-deb -f "$deb" Description)"
+# Errors and warnings alike: no copyright, no changelog, a description line
+# too long, unstripped programs.
+lintian --fail-on error,warning "$deb" > "$scratch/lintian" 2>&1 || fail "lintian: $(cat "$scratch/lintian")"
 dpkg-deb -c "$deb" > "$scratch/contents"
-for file in ./usr/bin/rustik ./usr/bin/abctally ./usr/bin/wordsift ./usr/share/man/man1/rustik.1.gz; do
+for file in ./usr/bin/rustik ./usr/bin/abctally ./usr/bin/wordsift ./usr/share/man/man1/rustik.1.gz \
+  ./usr/share/doc/dostext/copyright ./usr/share/doc/dostext/changelog.gz ./usr/share/doc/dostext/README.md; do
   grep -q " $file\$" "$scratch/contents" || fail "$file missing from the package"
 done
 dpkg-deb -x "$deb" "$scratch/root"
-check_installed "$scratch/root/usr/bin" "$scratch/root/usr/share/man/man1"
+check_installed "$scratch/root/usr/bin" "$scratch/root/usr/share/man/man1" "$scratch/root/usr/share/doc/dostext"
+
+if [[ ${DOSTEXT_TEST_DPKG:-} == 1 ]]; then
+  echo "== dpkg -i, dpkg -r"
+  (( EUID == 0 )) || fail "DOSTEXT_TEST_DPKG=1 needs root"
+  [[ $(dpkg-query -W -f='${Status}' dostext 2> /dev/null || true) != *" installed" ]] ||
+    fail "a package dostext is installed already; this test would replace it"
+  dpkg -i "$deb" > "$scratch/dpkg" 2>&1 || fail "dpkg -i: $(cat "$scratch/dpkg")"
+  trap 'dpkg -r dostext > /dev/null 2>&1 || true; rm -rf "$scratch"' EXIT
+  check_installed /usr/bin /usr/share/man/man1 /usr/share/doc/dostext
+  dpkg -r dostext > "$scratch/dpkg" 2>&1 || fail "dpkg -r: $(cat "$scratch/dpkg")"
+  for file in /usr/bin/rustik /usr/bin/abctally /usr/bin/wordsift /usr/share/man/man1/rustik.1.gz /usr/share/doc/dostext; do
+    [[ ! -e $file ]] || fail "dpkg -r left $file"
+  done
+fi
 echo "package_test: all well"
