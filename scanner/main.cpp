@@ -34,11 +34,12 @@ int scan_file(const scanner::scan_settings& settings, platform::text_output& out
   if (!settings.quiet) out.write(scanner::opening_lines(settings));
   const bool interactive = out.destination().is_terminal();
   platform::binary_input in(input);
-  scanner::word_scanner scanner(settings);
+  // The scanner writes its lines with CR LF already: no second pass over them.
+  scanner::word_scanner scanner(settings, scanner::fastest_tier(), scanner::line_ends::crlf);
   for (;;) {
     platform::read_result block = in.next();
     if (block.status == platform::read_status::data) {
-      out.write(scanner.push(block.bytes));
+      out.write_raw(scanner.push(block.bytes));
       if (interactive) out.flush();
       if (out.failed()) break;
       continue;
@@ -51,7 +52,7 @@ int scan_file(const scanner::scan_settings& settings, platform::text_output& out
     break;
   }
   input.close();
-  out.write(scanner.finish());
+  out.write_raw(scanner.finish());
   if (!settings.quiet) out.write(scanner::summary_lines(scanner));
   return finish(out, exit_scanned);
 }
