@@ -63,20 +63,20 @@ struct scalar_ops {
 
 #if defined(__x86_64__)
 
-// The shared templates pass vectors between functions that all end up inlined
-// into one kernel with the target attribute (flatten): no call is made with
-// the ABI the compiler warns about.
-#pragma GCC diagnostic ignored "-Wpsabi"
-
 #define SCANNER_AVX2 __attribute__((target("avx2,bmi,bmi2,popcnt")))
 #define SCANNER_AVX512 __attribute__((target("avx2,bmi,bmi2,popcnt,avx512f,avx512bw,avx512vl,avx512vbmi,avx512vbmi2")))
+
+// The templates below have no target of their own: the kernel that
+// instantiates them has, and inlines them and the primitives (flatten),
+// which take and give their vectors by reference, so that no vector crosses
+// a function without the instruction set.
 
 // A word copied in whole vectors when the block has room to read past it,
 // else as it is.
 template <class vec>
 inline char* copy_by_vectors(char* out, std::string_view word, const char* readable_end) {
   if (static_cast<std::size_t>(readable_end - word.data()) < word.size() + vec::width) return put(out, word);
-  for (std::size_t i = 0; i < word.size(); i += vec::width) vec::store(out + i, vec::load(word.data() + i));
+  for (std::size_t i = 0; i < word.size(); i += vec::width) vec::copy(out + i, word.data() + i);
   return out + word.size();
 }
 
@@ -84,12 +84,21 @@ inline char* copy_by_vectors(char* out, std::string_view word, const char* reada
 // of the signed range ('a' to -128), where one compare finds them.
 template <class vec>
 inline chunk_masks masks_by_compares(const char* p) {
+  using reg = typename vec::reg;
   chunk_masks m;
   for (std::size_t i = 0; i < 64; i += vec::width) {
-    auto v = vec::load(p + i);
-    auto moved = vec::add(vec::or_(v, vec::set1(0x20)), vec::set1(static_cast<char>(0x80 - 'a')));
-    std::uint64_t letters = vec::movemask(vec::cmpgt(vec::set1(static_cast<char>(-128 + 26)), moved));
-    std::uint64_t spaces = vec::movemask(vec::cmpeq(v, vec::set1(' ')));
+    reg bytes, work, constant;
+    vec::load(bytes, p + i);
+    vec::set1(constant, 0x20);
+    vec::or_(work, bytes, constant);
+    vec::set1(constant, static_cast<char>(0x80 - 'a'));
+    vec::add(work, work, constant);
+    vec::set1(constant, static_cast<char>(-128 + 26));
+    vec::greater(work, constant, work);
+    std::uint64_t letters = vec::movemask(work);
+    vec::set1(constant, ' ');
+    vec::equal(work, bytes, constant);
+    std::uint64_t spaces = vec::movemask(work);
     m.letters |= letters << i;
     m.word_bytes |= (letters | spaces) << i;
   }
@@ -113,36 +122,40 @@ struct compare_ops {
 struct sse2_vec {
   using reg = __m128i;
   static constexpr std::size_t width = 16;
-  static reg load(const char* p) { return _mm_loadu_si128(reinterpret_cast<const __m128i*>(p)); }
-  static void store(char* p, reg v) { _mm_storeu_si128(reinterpret_cast<__m128i*>(p), v); }
-  static reg set1(char c) { return _mm_set1_epi8(c); }
-  static reg or_(reg a, reg b) { return _mm_or_si128(a, b); }
-  static reg add(reg a, reg b) { return _mm_add_epi8(a, b); }
-  static reg cmpgt(reg a, reg b) { return _mm_cmpgt_epi8(a, b); }
-  static reg cmpeq(reg a, reg b) { return _mm_cmpeq_epi8(a, b); }
-  static std::uint64_t movemask(reg v) { return static_cast<std::uint32_t>(_mm_movemask_epi8(v)); }
+  static void load(reg& r, const char* p) { r = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p)); }
+  static void copy(char* to, const char* from) {
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(to), _mm_loadu_si128(reinterpret_cast<const __m128i*>(from)));
+  }
+  static void set1(reg& r, char c) { r = _mm_set1_epi8(c); }
+  static void or_(reg& r, const reg& a, const reg& b) { r = _mm_or_si128(a, b); }
+  static void add(reg& r, const reg& a, const reg& b) { r = _mm_add_epi8(a, b); }
+  static void greater(reg& r, const reg& a, const reg& b) { r = _mm_cmpgt_epi8(a, b); }
+  static void equal(reg& r, const reg& a, const reg& b) { r = _mm_cmpeq_epi8(a, b); }
+  static std::uint64_t movemask(const reg& v) { return static_cast<std::uint32_t>(_mm_movemask_epi8(v)); }
 };
 
 struct avx2_vec {
   using reg = __m256i;
   static constexpr std::size_t width = 32;
-  SCANNER_AVX2 static reg load(const char* p) { return _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p)); }
-  SCANNER_AVX2 static void store(char* p, reg v) { _mm256_storeu_si256(reinterpret_cast<__m256i*>(p), v); }
-  SCANNER_AVX2 static reg set1(char c) { return _mm256_set1_epi8(c); }
-  SCANNER_AVX2 static reg or_(reg a, reg b) { return _mm256_or_si256(a, b); }
-  SCANNER_AVX2 static reg add(reg a, reg b) { return _mm256_add_epi8(a, b); }
-  SCANNER_AVX2 static reg cmpgt(reg a, reg b) { return _mm256_cmpgt_epi8(a, b); }
-  SCANNER_AVX2 static reg cmpeq(reg a, reg b) { return _mm256_cmpeq_epi8(a, b); }
-  SCANNER_AVX2 static std::uint64_t movemask(reg v) { return static_cast<std::uint32_t>(_mm256_movemask_epi8(v)); }
+  SCANNER_AVX2 static void load(reg& r, const char* p) { r = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p)); }
+  SCANNER_AVX2 static void copy(char* to, const char* from) {
+    _mm256_storeu_si256(reinterpret_cast<__m256i*>(to), _mm256_loadu_si256(reinterpret_cast<const __m256i*>(from)));
+  }
+  SCANNER_AVX2 static void set1(reg& r, char c) { r = _mm256_set1_epi8(c); }
+  SCANNER_AVX2 static void or_(reg& r, const reg& a, const reg& b) { r = _mm256_or_si256(a, b); }
+  SCANNER_AVX2 static void add(reg& r, const reg& a, const reg& b) { r = _mm256_add_epi8(a, b); }
+  SCANNER_AVX2 static void greater(reg& r, const reg& a, const reg& b) { r = _mm256_cmpgt_epi8(a, b); }
+  SCANNER_AVX2 static void equal(reg& r, const reg& a, const reg& b) { r = _mm256_cmpeq_epi8(a, b); }
+  SCANNER_AVX2 static std::uint64_t movemask(const reg& v) {
+    return static_cast<std::uint32_t>(_mm256_movemask_epi8(v));
+  }
 };
 
 // AVX-512: the compares give masks; the last bytes of a block are loaded
 // under a mask (zeros past them: neither letters nor spaces).
 struct avx512_vec {
-  using reg = __m512i;
   static constexpr std::size_t width = 64;
-  SCANNER_AVX512 static reg load(const char* p) { return _mm512_loadu_si512(p); }
-  SCANNER_AVX512 static void store(char* p, reg v) { _mm512_storeu_si512(p, v); }
+  SCANNER_AVX512 static void copy(char* to, const char* from) { _mm512_storeu_si512(to, _mm512_loadu_si512(from)); }
 };
 
 struct avx512_ops {

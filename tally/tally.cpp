@@ -18,11 +18,6 @@ namespace {
 
 #if defined(__x86_64__)
 
-// The shared templates pass vectors between functions that all end up inlined
-// into one kernel with the target attribute (flatten): no call is made with
-// the ABI the compiler warns about.
-#pragma GCC diagnostic ignored "-Wpsabi"
-
 #define TALLY_AVX2 __attribute__((target("avx2")))
 #define TALLY_AVX512 \
   __attribute__((target("avx2,avx512f,avx512bw,avx512vl,avx512vbmi,avx512vbmi2,avx512bitalg,gfni")))
@@ -31,17 +26,21 @@ namespace {
 // in byte counters (a compare gives -1 where it matches). A pass takes 6 or
 // 7 letters, so that their counters and letters stay in the 16 registers,
 // over at most 255 vectors, after which its counters are summed into the
-// totals before any can pass 255.
+// totals before any can pass 255. The template has no target of its own:
+// the kernel that instantiates it has, and inlines it and the primitives
+// (flatten), which take and give their vectors by reference, so that no
+// vector crosses a function without the instruction set.
 template <class ops, std::size_t letters>
 inline void count_pass(const unsigned char* p, std::size_t vectors, std::size_t first, count_table& totals) {
   using reg = typename ops::reg;
   reg counters[letters];
-  for (reg& c : counters) c = ops::zero();
+  for (reg& c : counters) ops::zero(c);
   for (std::size_t v = 0; v < vectors; ++v) {
-    reg folded = ops::fold(ops::load(p + v * ops::width));
+    reg folded;
+    ops::load_folded(folded, p + v * ops::width);
 #pragma GCC unroll 7
     for (std::size_t i = 0; i < letters; ++i)
-      counters[i] = ops::count_equal(counters[i], folded, static_cast<char>('a' + first + i));
+      ops::count_equal(counters[i], folded, static_cast<char>('a' + first + i));
   }
   for (std::size_t i = 0; i < letters; ++i) totals[first + i] += ops::sum_bytes(counters[i]);
 }
@@ -61,17 +60,18 @@ inline std::size_t count_by_compares(const unsigned char* text, std::size_t size
   return done;
 }
 
+// The bytes at p, upper case turned to lower (no other byte becomes a letter).
 struct sse2_ops {
   using reg = __m128i;
   static constexpr std::size_t width = 16;
-  static reg zero() { return _mm_setzero_si128(); }
-  static reg load(const unsigned char* p) { return _mm_loadu_si128(reinterpret_cast<const __m128i*>(p)); }
-  // Upper case to lower; no other byte becomes a letter.
-  static reg fold(reg v) { return _mm_or_si128(v, _mm_set1_epi8(0x20)); }
-  static reg count_equal(reg counters, reg folded, char letter) {
-    return _mm_sub_epi8(counters, _mm_cmpeq_epi8(folded, _mm_set1_epi8(letter)));
+  static void zero(reg& r) { r = _mm_setzero_si128(); }
+  static void load_folded(reg& r, const unsigned char* p) {
+    r = _mm_or_si128(_mm_loadu_si128(reinterpret_cast<const __m128i*>(p)), _mm_set1_epi8(0x20));
   }
-  static std::uint64_t sum_bytes(reg counters) {
+  static void count_equal(reg& counters, const reg& folded, char letter) {
+    counters = _mm_sub_epi8(counters, _mm_cmpeq_epi8(folded, _mm_set1_epi8(letter)));
+  }
+  static std::uint64_t sum_bytes(const reg& counters) {
     reg sums = _mm_sad_epu8(counters, _mm_setzero_si128());
     return static_cast<std::uint64_t>(_mm_cvtsi128_si64(sums)) +
            static_cast<std::uint64_t>(_mm_cvtsi128_si64(_mm_unpackhi_epi64(sums, sums)));
@@ -81,15 +81,14 @@ struct sse2_ops {
 struct avx2_ops {
   using reg = __m256i;
   static constexpr std::size_t width = 32;
-  TALLY_AVX2 static reg zero() { return _mm256_setzero_si256(); }
-  TALLY_AVX2 static reg load(const unsigned char* p) {
-    return _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p));
+  TALLY_AVX2 static void zero(reg& r) { r = _mm256_setzero_si256(); }
+  TALLY_AVX2 static void load_folded(reg& r, const unsigned char* p) {
+    r = _mm256_or_si256(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(p)), _mm256_set1_epi8(0x20));
   }
-  TALLY_AVX2 static reg fold(reg v) { return _mm256_or_si256(v, _mm256_set1_epi8(0x20)); }
-  TALLY_AVX2 static reg count_equal(reg counters, reg folded, char letter) {
-    return _mm256_sub_epi8(counters, _mm256_cmpeq_epi8(folded, _mm256_set1_epi8(letter)));
+  TALLY_AVX2 static void count_equal(reg& counters, const reg& folded, char letter) {
+    counters = _mm256_sub_epi8(counters, _mm256_cmpeq_epi8(folded, _mm256_set1_epi8(letter)));
   }
-  TALLY_AVX2 static std::uint64_t sum_bytes(reg counters) {
+  TALLY_AVX2 static std::uint64_t sum_bytes(const reg& counters) {
     __m256i sums = _mm256_sad_epu8(counters, _mm256_setzero_si256());
     __m128i halves = _mm_add_epi64(_mm256_castsi256_si128(sums), _mm256_extracti128_si256(sums, 1));
     return static_cast<std::uint64_t>(_mm_cvtsi128_si64(halves)) +

@@ -129,10 +129,6 @@ std::string scan_by(cpu::tier tier, const scan_settings& s, std::string_view inp
   return out;
 }
 
-std::string scan(const scan_settings& s, std::string_view input, const std::vector<std::size_t>& cuts = {}) {
-  return scan_by(scanner::fastest_tier(), s, input, cuts);
-}
-
 struct scan_case {
   const char* name;
   scan_settings settings;
@@ -192,7 +188,11 @@ INSTANTIATE_TEST_SUITE_P(tiers, word_scanner_tier, testing::ValuesIn(scanner::bu
 
 TEST(word_scanner_tiers, which_run_here) {
   std::string ran, missing;
-  for (cpu::tier t : scanner::built_tiers) (scanner::tier_available(t) ? ran : missing) += " " + std::string(cpu::tier_name(t));
+  for (cpu::tier t : scanner::built_tiers) {
+    std::string& list = scanner::tier_available(t) ? ran : missing;
+    list += ' ';
+    list += cpu::tier_name(t);
+  }
   std::printf("scanner tiers run:%s; not on this processor:%s\n", ran.c_str(), missing.empty() ? " none" : missing.c_str());
   EXPECT_TRUE(scanner::tier_available(scanner::fastest_tier()));
 }
@@ -262,12 +262,37 @@ TEST_P(word_scanner_tier, a_word_at_every_offset_of_a_chunk) {
           std::string expected = testing_support::words_by_the_rules(s, input);
           ASSERT_EQ(visible(scan(s, input)), visible(expected)) << size << " at " << offset << " for " << wordlen;
           ASSERT_EQ(visible(scan(s, input, {offset + size})), visible(expected)) << size << " at " << offset;
-          ASSERT_EQ(visible(scan(s, input.substr(0, offset + size))), visible(testing_support::words_by_the_rules(s, input.substr(0, offset + size))))
+          std::string_view at_end = std::string_view(input).substr(0, offset + size);
+          ASSERT_EQ(visible(scan(s, at_end)), visible(testing_support::words_by_the_rules(s, at_end)))
               << size << " at " << offset << ", at the end of the file";
         }
       }
     }
   }
+}
+
+// With CR LF line ends, the heading and every line end are CR LF, and a
+// block that is all one-letter words (three bytes out for two in) fits.
+TEST_P(word_scanner_tier, crlf_line_ends) {
+  std::string input;
+  for (int i = 0; i < 30000; ++i) input += i % 7 ? "a." : "\r\n";
+  for (std::vector<std::size_t> cuts : {std::vector<std::size_t>{}, {1, 2, 3, 100, 5000}}) {
+    scanner::word_scanner scanner(settings(1, false, false, false), GetParam(), scanner::line_ends::crlf);
+    std::string out;
+    std::size_t from = 0;
+    cuts.push_back(input.size());
+    for (std::size_t cut : cuts) {
+      out += scanner.push(std::string_view(input).substr(from, cut - from));
+      from = cut;
+    }
+    out += scanner.finish();
+    std::string expected;
+    for (char c : scan(settings(1, false, false, false), input)) expected += c == '\n' ? "\r\n" : std::string(1, c);
+    ASSERT_EQ(out, expected);
+  }
+  scanner::word_scanner scanner(settings(3, false, false, false), GetParam(), scanner::line_ends::crlf);
+  EXPECT_EQ(visible(std::string(scanner.push("one two.three")) + std::string(scanner.finish())),
+            visible("\r\nWords found:\r\none two\r\nthree\r\n"));
 }
 
 TEST_P(word_scanner_tier, heading_before_the_first_word_only) {
