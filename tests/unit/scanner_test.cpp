@@ -230,7 +230,7 @@ TEST_P(word_scanner_tier, random_input_split_at_random_points_agrees_with_the_ru
 // length, so that most chunks have no run long enough and are passed over.
 TEST_P(word_scanner_tier, sparse_runs_agree_with_the_rules) {
   std::mt19937 random(23);
-  const std::string filler = "\0\x01\x7F\x80\xFF\n.9"s;
+  const std::string filler = "\0\x01\t\r\x7F\x80\xFF\n.9@[`{"s;
   for (int round = 0; round < 400; ++round) {
     std::string input(64 + random() % 4000, ' ');
     for (char& c : input) c = filler[random() % filler.size()];
@@ -262,12 +262,29 @@ TEST_P(word_scanner_tier, a_word_at_every_offset_of_a_chunk) {
           std::string expected = testing_support::words_by_the_rules(s, input);
           ASSERT_EQ(visible(scan(s, input)), visible(expected)) << size << " at " << offset << " for " << wordlen;
           ASSERT_EQ(visible(scan(s, input, {offset + size})), visible(expected)) << size << " at " << offset;
-          std::string_view at_end = std::string_view(input).substr(0, offset + size);
+          // The file ends with the word; the bytes behind it in memory are
+          // letters, which must not be taken for the block's.
+          std::string behind = input.substr(0, offset + size) + std::string(64, 'x');
+          std::string_view at_end = std::string_view(behind).substr(0, offset + size);
           ASSERT_EQ(visible(scan(s, at_end)), visible(testing_support::words_by_the_rules(s, at_end)))
               << size << " at " << offset << ", at the end of the file";
         }
       }
     }
+  }
+}
+
+// A block is read no further than its end: behind it in memory stand
+// letters, and the next block, from elsewhere, starts with a space.
+TEST_P(word_scanner_tier, bytes_behind_a_block_are_not_read) {
+  for (std::size_t size = 1; size <= 130; ++size) {
+    std::string first = std::string(size, '.') + std::string(64, 'x');
+    const std::string second = "  abcde.";
+    scanner::word_scanner scanner(settings(1), GetParam());
+    std::string out(scanner.push(std::string_view(first).substr(0, size)));
+    out += scanner.push(second);
+    out += scanner.finish();
+    ASSERT_EQ(visible(out), visible("abcde\n")) << "a first block of " << size;
   }
 }
 
