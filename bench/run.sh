@@ -1,149 +1,208 @@
 #!/usr/bin/env bash
 # Throughput of the three programs beside their peers, on the same inputs in
-# one run: MiB/s of each command (best of several runs) and the ratios.
+# one run: each program as `make` builds it and once per instruction-set
+# tier (the bench-only builds in BUILD/bench), pinned to one core, in
+# alternated rounds; the median of each, and its throughput over the peer's.
 #   bench/run.sh [rustik|wordsift|abctally ...]     (default: all)
-# Environment: BUILD (default build), RUNS (default 3), MIB (input size, default 256);
-# for rustik ROUNDS (default 7) and BENCH_CPU (the core it is pinned to, default 2).
+# Environment: BUILD (default build), MIB (size of each input, default 128),
+# ROUNDS (default 5), BENCH_CPU (the core, default 2), BENCH_DATA (where the
+# inputs are kept, default BUILD/bench-data: never the source tree).
+#
+# Inputs: prose (the text fortune files of Debian's fortunes packages, over
+# and over), the generated text of gen-text.awk, and a binary file made of
+# the system's libraries and programs. Peers: `tr a-z A-Z` for rustik and
+# abctally, `strings -n 5` for wordsift. A program (or peer) that ends with
+# any other exit code than its own for success fails the bench.
 set -euo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
-build=${BUILD:-$here/../build}
-runs=${RUNS:-3}
-mib=${MIB:-256}
-data=$here/data
+build=$(cd "${BUILD:-$here/../build}" && pwd)
+mib=${MIB:-128}
+rounds=${ROUNDS:-5}
+cpu=${BENCH_CPU:-2}
+data=${BENCH_DATA:-$build/bench-data}
 mkdir -p "$data"
 export LC_ALL=C
+export TERM=dumb  # abctally leaves the screen alone
+
+size_of() { stat -c %s "$1"; }
+
+# FILE grown to $mib MiB by repeating SOURCE, then cut to exactly that.
+repeat_to_size() {
+  local source=$1 file=$2
+  : > "$file.tmp"
+  while (( $(size_of "$file.tmp") < mib << 20 )); do cat "$source" >> "$file.tmp"; done
+  truncate -s $((mib << 20)) "$file.tmp"
+  mv "$file.tmp" "$file"
+}
 
 text=$data/text-$mib.txt
 if [[ ! -s $text ]]; then
   echo "generating $text" >&2
-  awk -v bytes=$((16 << 20)) -f "$here/gen-text.awk" > "$data/text-16.txt"
-  : > "$text.tmp"
-  while (( $(stat -c %s "$text.tmp") < mib << 20 )); do cat "$data/text-16.txt" >> "$text.tmp"; done
-  mv "$text.tmp" "$text"
+  awk -v bytes=$(( (mib < 16 ? mib : 16) << 20 )) -f "$here/gen-text.awk" > "$data/text-seed.txt"
+  repeat_to_size "$data/text-seed.txt" "$text"
+fi
+
+prose=$data/prose-$mib.txt
+if [[ ! -s $prose ]]; then
+  echo "making $prose from the fortune files" >&2
+  fortunes=/usr/share/games/fortunes
+  # The text files only: not their indexes (.dat) nor the links (.u8).
+  find "$fortunes" -maxdepth 1 -type f ! -name '*.*' | sort | xargs cat > "$data/fortunes.txt"
+  [[ -s $data/fortunes.txt ]] || { echo "no fortune files in $fortunes (tools/install-deps bench)" >&2; exit 1; }
+  repeat_to_size "$data/fortunes.txt" "$prose"
 fi
 
 binary=$data/binary-$mib.bin
 if [[ ! -s $binary ]]; then
-  echo "generating $binary from the system's libraries and programs" >&2
-  : > "$binary.tmp"
-  find /usr/lib /usr/bin -type f -size +64k 2>/dev/null | sort | while read -r f; do
-    cat "$f" >> "$binary.tmp" 2>/dev/null || true
-    (( $(stat -c %s "$binary.tmp") < mib << 20 )) || break
-  done || true  # find and sort are cut short by the break
-  truncate -s $((mib << 20)) "$binary.tmp"
-  mv "$binary.tmp" "$binary"
+  echo "making $binary from the system's libraries and programs" >&2
+  find /usr/lib /usr/bin -type f -size +64k 2>/dev/null | sort > "$data/binary-sources.txt" || true  # unreadable folders
+  : > "$data/binary-seed.bin"
+  while read -r f && (( $(size_of "$data/binary-seed.bin") < mib << 20 )); do
+    if [[ -r $f ]]; then cat "$f" >> "$data/binary-seed.bin"; fi
+  done < "$data/binary-sources.txt"
+  repeat_to_size "$data/binary-seed.bin" "$binary"
 fi
 
-# Best wall time in seconds over $runs runs of a shell command (output discarded).
-best_seconds() {
-  local best="" start end t
-  for ((i = 0; i < runs; i++)); do
-    start=$(date +%s%N)
-    bash -c "$1" > /dev/null 2>&1 || true
-    end=$(date +%s%N)
-    t=$(( end - start ))
-    [[ -z $best || $t -lt $best ]] && best=$t
-  done
-  awk -v ns="$best" 'BEGIN { printf "%.4f", ns / 1e9 }'
-}
+mib_of() { awk -v b="$(size_of "$1")" 'BEGIN { printf "%.1f", b / 1048576 }'; }
 
-# Peak resident memory of a shell command, KiB.
+# Peak resident memory of a command line, KiB; the command must end with its code.
 peak_kib() {
-  local report
+  local code=$1 line=$2 report status=0
   report=$(mktemp)
-  /usr/bin/time -o "$report" -f %M bash -c "$1" > /dev/null 2>&1 || true
+  /usr/bin/time -o "$report" -f %M bash -c "$line" > /dev/null 2>&1 || status=$?
+  if (( status != code )); then
+    echo "bench: '$line' ended with exit code $status, not $code" >&2
+    rm -f "$report"
+    exit 1
+  fi
   tail -n 1 "$report"
   rm -f "$report"
 }
 
-# compare TITLE FILE "name => command" ...: the first command is ours, the rest its peers.
-compare() {
-  local title=$1 file=$2; shift 2
-  local size_mib ours_rate="" name cmd secs rate
-  size_mib=$(awk -v b="$(stat -c %s "$file")" 'BEGIN { printf "%.1f", b / 1048576 }')
-  echo
-  echo "$title ($size_mib MiB, best of $runs)"
-  printf '  %-40s %9s %10s %8s\n' command seconds MiB/s ratio
-  for entry in "$@"; do
-    name=${entry%% => *}; cmd=${entry#* => }
-    cat "$file" > /dev/null  # page cache warm for everyone alike
-    secs=$(best_seconds "$cmd")
-    rate=$(awk -v m="$size_mib" -v s="$secs" 'BEGIN { printf "%.1f", m / s }')
-    [[ -z $ours_rate ]] && ours_rate=$rate
-    printf '  %-40s %9s %10s %8s\n' "$name" "$secs" "$rate" \
-      "$(awk -v o="$ours_rate" -v r="$rate" 'BEGIN { printf "%.2fx", o / r }')"
-  done
-  echo "  (ratio: throughput of the first command over that of the line's command)"
+# The tier a program chooses and the tiers it has, from its bench-only
+# listing program: "chosen" then "TIER available|not available" lines.
+tier_listing() {
+  local program=$1
+  if [[ -x $build/bench/${program}_tiers ]]; then "$build/bench/${program}_tiers"
+  elif [[ $program == rustik && -x $build/bench/rustik_filter_path ]]; then "$build/bench/rustik_filter_path"
+  fi
 }
 
-# rustik: the processor and the filter path rustik chooses on it; then
-# `tr a-z A-Z`, `sed 's/$/\r/'`, rustik as `make` builds it and the same
-# program with each filter path fixed (bench-only builds), in alternated
-# rounds on one core (BENCH_CPU, default 2): the median MiB/s of each and
-# its ratio to tr's median in the same run.
-bench_rustik() {
-  local cpu=${BENCH_CPU:-2} rounds=${ROUNDS:-7} size_mib
-  cmake --build "$build" --target rustik_bench_programs > /dev/null
-  echo
-  echo "processor: $(awk -F': ' '/^model name/ { m = $2 } /^cpu family/ { f = $2 } /^model\t/ { n = $2 }
-                              END { printf "%s (family %s, model %s)", m, f, n }' /proc/cpuinfo)"
-  echo "filter path chosen by rustik: $("$build/bench/rustik_filter_path" | head -n 1)" \
-       "(available: $("$build/bench/rustik_filter_path" | awk '$2 == "available" { printf "%s ", $1 }'))"
-  local names=("tr a-z A-Z" "sed 's/\$/\\r/'" "rustik") cmds=("tr a-z A-Z" "sed s/\$/\\r/" "$build/rustik")
-  local path
-  for path in avx2 ssse3 sse2 scalar; do
-    if [[ -x $build/bench/rustik_$path ]] && "$build/bench/rustik_filter_path" | grep -qx "$path available"; then
-      names+=("rustik, $path path"); cmds+=("$build/bench/rustik_$path")
-    fi
+# compare TITLE FILE "name|exit code|command line" ...: the first entry is
+# the peer. Each command line reads FILE (as an argument or on standard
+# input) and is run pinned, in $rounds alternated rounds; a wrong exit code
+# ends the bench.
+compare() {
+  local title=$1 file=$2; shift 2
+  local names=() codes=() lines=() entry
+  for entry in "$@"; do
+    names+=("${entry%%|*}"); entry=${entry#*|}
+    codes+=("${entry%%|*}"); lines+=("${entry#*|}")
   done
-  size_mib=$(awk -v b="$(stat -c %s "$text")" 'BEGIN { printf "%.1f", b / 1048576 }')
-  cat "$text" > /dev/null
-  local times=() round i start end
+  cat "$file" > /dev/null  # page cache warm for everyone alike
+  local times=() round i start end status
   for ((round = 0; round < rounds; round++)); do
-    for i in "${!cmds[@]}"; do
+    for i in "${!lines[@]}"; do
+      status=0
       start=$(date +%s%N)
-      taskset -c "$cpu" ${cmds[$i]} < "$text" > /dev/null || true
+      taskset -c "$cpu" bash -c "exec ${lines[$i]}" > /dev/null 2>&1 || status=$?
       end=$(date +%s%N)
+      if (( status != codes[i] )); then
+        echo "bench: ${names[$i]} ended with exit code $status, not ${codes[$i]} ('${lines[$i]}')" >&2
+        exit 1
+      fi
       times+=("$i $(( end - start ))")
     done
   done
-  echo "rustik ($size_mib MiB, pinned to cpu $cpu, $rounds alternated rounds, medians)"
-  printf '  %-28s %9s %10s %9s\n' command seconds MiB/s "ratio to tr"
-  local tr_ns="" ns
-  for i in "${!cmds[@]}"; do
+  local size_mib peer_ns="" ns ratio
+  size_mib=$(mib_of "$file")
+  echo
+  echo "$title, $(basename "$file") ($size_mib MiB; pinned to cpu $cpu, $rounds alternated rounds, medians)"
+  printf '  %-34s %9s %9s  %s\n' command seconds MiB/s "throughput over ${names[0]}'s"
+  for i in "${!lines[@]}"; do
     ns=$(printf '%s\n' "${times[@]}" | awk -v i="$i" '$1 == i { print $2 }' | sort -n |
          awk '{ t[NR] = $1 } END { print (NR % 2) ? t[(NR + 1) / 2] : int((t[NR / 2] + t[NR / 2 + 1]) / 2) }')
-    [[ -z $tr_ns ]] && tr_ns=$ns
+    [[ -z $peer_ns ]] && peer_ns=$ns
+    ratio=$( (( i == 0 )) && echo "(the peer)" || awk -v p="$peer_ns" -v n="$ns" 'BEGIN { printf "%.2fx", p / n }')
     # The name through the environment: awk -v would read its backslashes.
-    NAME=${names[$i]} awk -v ns="$ns" -v tr="$tr_ns" -v m="$size_mib" \
-      'BEGIN { printf "  %-28s %9.4f %10.1f %8.2fx\n", ENVIRON["NAME"], ns / 1e9, m / (ns / 1e9), tr / ns }'
+    NAME=${names[$i]} awk -v ns="$ns" -v m="$size_mib" -v r="$ratio" \
+      'BEGIN { printf "  %-34s %9.4f %9.1f  %s\n", ENVIRON["NAME"], ns / 1e9, m / (ns / 1e9), r }'
   done
-  echo "  rustik peak resident memory: $(peak_kib "$build/rustik < '$text'") KiB on $mib MiB," \
-       "$(peak_kib "head -c 1048576 '$text' | $build/rustik") KiB on 1 MiB"
+}
+
+# The program as `make` builds it, then each available tier's bench-only
+# build: "name|code|command line" entries, with FILE standing for the input.
+program_entries() {
+  local program=$1 code=$2 arguments=$3 listing t
+  listing=$(tier_listing "$program")
+  echo "$program|$code|$build/$program $arguments"
+  for t in avx512 avx2 ssse3 sse2 scalar; do
+    if [[ -x $build/bench/${program}_$t ]] && grep -qx "$t available" <<< "$listing"; then
+      echo "$program, $t tier|$code|$build/bench/${program}_$t $arguments"
+    fi
+  done
+}
+
+# compare_program TITLE PROGRAM CODE ARGUMENTS FILE PEER: ARGUMENTS with FILE
+# in place of the input.
+compare_program() {
+  local title=$1 program=$2 code=$3 arguments=$4 file=$5 peer=$6 entries=()
+  mapfile -t entries < <(program_entries "$program" "$code" "${arguments//FILE/\'$file\'}")
+  compare "$title" "$file" "${peer//FILE/\'$file\'}" "${entries[@]}"
+}
+
+describe() {
+  local program=$1 listing
+  listing=$(tier_listing "$program")
+  if [[ -z $listing ]]; then
+    echo "$program: no tier listing in $build/bench"
+    return
+  fi
+  echo "$program: chooses the $(head -n 1 <<< "$listing") tier" \
+       "(available: $(awk '$2 == "available" { printf "%s%s", sep, $1; sep = " " }' <<< "$listing");" \
+       "built: $(awk 'NR > 1 { printf "%s%s", sep, $1; sep = " " }' <<< "$listing"))"
+}
+
+bench_rustik() {
+  describe rustik
+  local input
+  for input in "$prose" "$text"; do
+    compare_program rustik rustik 1 "< FILE" "$input" "tr a-z A-Z|0|tr a-z A-Z < FILE"
+  done
+  echo "  peak resident memory, rustik < $(basename "$prose") ($mib MiB): $(peak_kib 1 "$build/rustik < '$prose'") KiB"
 }
 
 bench_wordsift() {
-  for input in "$binary" "$text"; do
-    compare "wordsift on $(basename "$input")" "$input" \
-      "wordsift FILE 5 /Q => $build/wordsift '$input' 5 /Q" \
-      "strings -n 5 FILE => strings -n 5 '$input'"
+  describe wordsift
+  local input
+  for input in "$binary" "$prose" "$text"; do
+    compare_program wordsift wordsift 1 "FILE 5 /Q" "$input" "strings -n 5|0|strings -n 5 FILE"
   done
-  echo "  wordsift peak resident memory: $(peak_kib "$build/wordsift '$binary' 5 /Q") KiB on $mib MiB," \
-       "$(peak_kib "$build/wordsift '$data/text-16.txt' 5 /Q") KiB on 16 MiB"
+  echo "  peak resident memory, wordsift $(basename "$binary") 5 /Q ($mib MiB):" \
+       "$(peak_kib 1 "$build/wordsift '$binary' 5 /Q") KiB"
+  echo "  peak resident memory, wordsift $(basename "$prose") 5 /Q ($mib MiB):" \
+       "$(peak_kib 1 "$build/wordsift '$prose' 5 /Q") KiB"
 }
 
 bench_abctally() {
-  compare "abctally" "$text" \
-    "abctally FILE => $build/abctally '$text' 2> /dev/null" \
-    "tr a-z A-Z < FILE => tr a-z A-Z < '$text'" \
-    "tr -cd A-Za-z < FILE | wc -c => tr -cd A-Za-z < '$text' | wc -c"
-  echo "  abctally peak resident memory: $(peak_kib "$build/abctally '$text'") KiB on $mib MiB," \
-       "$(peak_kib "$build/abctally '$data/text-16.txt'") KiB on 16 MiB"
+  describe abctally
+  local input
+  for input in "$prose" "$text"; do
+    compare_program abctally abctally 0 "FILE" "$input" "tr a-z A-Z|0|tr a-z A-Z < FILE"
+  done
+  echo "  peak resident memory, abctally $(basename "$prose") ($mib MiB): $(peak_kib 0 "$build/abctally '$prose'") KiB"
 }
 
 programs=("$@")
 (( ${#programs[@]} )) || programs=(rustik wordsift abctally)
+echo "processor: $(awk -F': ' '/^model name/ { m = $2 } /^cpu family/ { f = $2 } /^model\t/ { n = $2 }
+                            END { printf "%s (family %s, model %s)", m, f, n }' /proc/cpuinfo)"
 for p in "${programs[@]}"; do
-  [[ -x $build/$p ]] || { echo "$build/$p is not built (run make)" >&2; continue; }
+  [[ -x $build/$p ]] || { echo "$build/$p is not built (run make)" >&2; exit 1; }
+  cmake --build "$build" --target "${p}_bench_programs" > /dev/null ||
+    echo "bench: $p's bench-only programs did not build; only $p itself is measured" >&2
+done
+for p in "${programs[@]}"; do
+  echo
   "bench_$p"
 done

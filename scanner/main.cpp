@@ -27,11 +27,12 @@ int scan_file(const scanner::scan_settings& settings, platform::text_output& out
   }
   if (!settings.quiet) out.write(scanner::opening_lines(settings));
   platform::binary_input in(input);
-  scanner::word_scanner scanner(settings);
+  // The scanner writes its lines with CR LF already: no second pass over them.
+  scanner::word_scanner scanner(settings, scanner::fastest_tier(), scanner::line_ends::crlf);
   for (;;) {
     platform::read_result block = in.next();
     if (block.status == platform::read_status::data) {
-      out.write(scanner.push(block.bytes));
+      out.write_raw(scanner.push(block.bytes));
       if (out.failed()) break;
       continue;
     }
@@ -43,7 +44,7 @@ int scan_file(const scanner::scan_settings& settings, platform::text_output& out
     break;
   }
   input.close();
-  out.write(scanner.finish());
+  out.write_raw(scanner.finish());
   if (!settings.quiet) out.write(scanner::summary_lines(scanner));
   return wordsift.finish(out, exit_scanned);
 }

@@ -16,16 +16,31 @@
 #include <vector>
 
 #include "arguments.h"
+#include "cpu_tiers.h"
 
 namespace scanner {
 
 inline constexpr std::size_t longest_word = 254;
 inline constexpr std::uint64_t most_chars_counted = 65535;
 
-// How bytes are classified: with the vector instructions of the target
-// where it has them, or one byte at a time (what targets without them run;
-// tests run both).
-enum class scan_path { vector, scalar };
+// The instruction-set tiers the scanner is built with: on x86-64 the bytes
+// are classified 16, 32 or 64 at a time; elsewhere (DOS) one at a time.
+#if defined(__x86_64__)
+inline constexpr std::array<cpu::tier, 4> built_tiers = {cpu::tier::scalar, cpu::tier::sse2, cpu::tier::avx2,
+                                                         cpu::tier::avx512};
+#else
+inline constexpr std::array<cpu::tier, 1> built_tiers = {cpu::tier::scalar};
+#endif
+
+// Built into this program and supported by this processor.
+bool tier_available(cpu::tier t);
+// The fastest available tier (in a bench-only build, the tier it is fixed to).
+cpu::tier fastest_tier();
+
+// How the report's lines end: with LF, or already with CR LF, the text-mode
+// form, so that a program writes the report as it is rather than passing it
+// through a second expansion.
+enum class line_ends : std::uint8_t { lf, crlf };
 
 // Where the letters and the word bytes (letters, and spaces unless nospaces)
 // are among 64 bytes: bit i for byte i.
@@ -35,7 +50,8 @@ struct chunk_masks {
 
 class word_scanner {
  public:
-  explicit word_scanner(const scan_settings& settings, scan_path path = scan_path::vector);
+  // A tier that is not available falls back to the fastest one.
+  explicit word_scanner(const scan_settings& settings, cpu::tier t = fastest_tier(), line_ends ends = line_ends::lf);
 
   // Scans a block. Returns the report lines it produced (the heading before
   // the first word included, unless quiet), valid until the next call.
@@ -49,17 +65,31 @@ class word_scanner {
   // What the summary shows: the count stops at 65535, "more than" tells of the rest.
   std::uint64_t chars_parsed() const { return bytes_read_ < most_chars_counted ? bytes_read_ : most_chars_counted; }
   bool more_than() const { return bytes_read_ > most_chars_counted; }
+  cpu::tier tier() const { return tier_; }
 
  private:
-  template <chunk_masks (*masks64)(const char*)>
+  friend struct tier_kernels;
+  using push_kernel = std::string_view (*)(word_scanner& scanner, std::span<const char> bytes);
+
+  template <class ops>
   std::string_view push_with(std::span<const char> bytes);
   bool qualifies(std::size_t length) const;
-  char* report(char* out, std::string_view held, std::string_view rest);
+  bool may_hold_a_word(std::uint64_t word_bytes, std::uint64_t last) const;
+  std::size_t room_for(std::size_t size) const;
+  template <class ops>
+  char* report(char* out, std::string_view held, std::string_view rest, const char* readable_end);
   void hold(std::string_view part);
 
-  bool scalar_;
+  cpu::tier tier_;
+  push_kernel push_;
   std::uint16_t wordlen_;
-  bool quiet_, exact_, nospaces_;
+  bool quiet_, exact_, nospaces_, crlf_;
+  std::string_view heading_;
+  // Shifts that leave a bit set where a run of at least wordlen word bytes
+  // starts (wordlen up to 64; past it, no run within a chunk is long enough).
+  std::array<std::uint8_t, 7> run_shifts_{};
+  std::uint8_t run_shift_count_ = 0;
+  bool no_run_long_enough_ = false;
   std::uint64_t words_found_ = 0;
   std::uint64_t bytes_read_ = 0;
 

@@ -1,16 +1,243 @@
+// The letter count, and the ranking and texts of the chart. The count runs
+// in one of several instruction-set tiers, chosen at run time: the scalar
+// one (two tables of counts per byte value, what DOS runs) and, on x86-64,
+// vector ones that count whole vectors and leave the rest of a block to it.
 #include "tally.h"
 
 #include <cstring>
 #include <limits>
 
+#if defined(__x86_64__)
+#include <immintrin.h>
+#endif
+
 #include "decimal.h"
 
 namespace tally {
+namespace {
+
+#if defined(__x86_64__)
+
+#define TALLY_AVX2 __attribute__((target("avx2")))
+#define TALLY_AVX512 \
+  __attribute__((target("avx2,avx512f,avx512bw,avx512vl,avx512vbmi,avx512vbmi2,avx512bitalg,gfni")))
+
+// SSE2 and AVX2: each letter compared with every byte, the matches counted
+// in byte counters (a compare gives -1 where it matches). A pass takes 6 or
+// 7 letters, so that their counters and letters stay in the 16 registers,
+// over at most 255 vectors, after which its counters are summed into the
+// totals before any can pass 255. The template has no target of its own:
+// the kernel that instantiates it has, and inlines it and the primitives
+// (flatten), which take and give their vectors by reference, so that no
+// vector crosses a function without the instruction set.
+template <class ops, std::size_t letters>
+inline void count_pass(const unsigned char* p, std::size_t vectors, std::size_t first, count_table& totals) {
+  using reg = typename ops::reg;
+  reg counters[letters];
+  for (reg& c : counters) ops::zero(c);
+  for (std::size_t v = 0; v < vectors; ++v) {
+    reg folded;
+    ops::load_folded(folded, p + v * ops::width);
+#pragma GCC unroll 7
+    for (std::size_t i = 0; i < letters; ++i)
+      ops::count_equal(counters[i], folded, static_cast<char>('a' + first + i));
+  }
+  for (std::size_t i = 0; i < letters; ++i) totals[first + i] += ops::sum_bytes(counters[i]);
+}
+
+template <class ops>
+inline std::size_t count_by_compares(const unsigned char* text, std::size_t size, count_table& totals) {
+  std::size_t done = 0;
+  while (size - done >= ops::width) {
+    std::size_t vectors = (size - done) / ops::width;
+    if (vectors > 255) vectors = 255;
+    count_pass<ops, 7>(text + done, vectors, 0, totals);
+    count_pass<ops, 7>(text + done, vectors, 7, totals);
+    count_pass<ops, 6>(text + done, vectors, 14, totals);
+    count_pass<ops, 6>(text + done, vectors, 20, totals);
+    done += vectors * ops::width;
+  }
+  return done;
+}
+
+// The bytes at p, upper case turned to lower (no other byte becomes a letter).
+struct sse2_ops {
+  using reg = __m128i;
+  static constexpr std::size_t width = 16;
+  static void zero(reg& r) { r = _mm_setzero_si128(); }
+  static void load_folded(reg& r, const unsigned char* p) {
+    r = _mm_or_si128(_mm_loadu_si128(reinterpret_cast<const __m128i*>(p)), _mm_set1_epi8(0x20));
+  }
+  static void count_equal(reg& counters, const reg& folded, char letter) {
+    counters = _mm_sub_epi8(counters, _mm_cmpeq_epi8(folded, _mm_set1_epi8(letter)));
+  }
+  static std::uint64_t sum_bytes(const reg& counters) {
+    reg sums = _mm_sad_epu8(counters, _mm_setzero_si128());
+    return static_cast<std::uint64_t>(_mm_cvtsi128_si64(sums)) +
+           static_cast<std::uint64_t>(_mm_cvtsi128_si64(_mm_unpackhi_epi64(sums, sums)));
+  }
+};
+
+struct avx2_ops {
+  using reg = __m256i;
+  static constexpr std::size_t width = 32;
+  TALLY_AVX2 static void zero(reg& r) { r = _mm256_setzero_si256(); }
+  TALLY_AVX2 static void load_folded(reg& r, const unsigned char* p) {
+    r = _mm256_or_si256(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(p)), _mm256_set1_epi8(0x20));
+  }
+  TALLY_AVX2 static void count_equal(reg& counters, const reg& folded, char letter) {
+    counters = _mm256_sub_epi8(counters, _mm256_cmpeq_epi8(folded, _mm256_set1_epi8(letter)));
+  }
+  TALLY_AVX2 static std::uint64_t sum_bytes(const reg& counters) {
+    __m256i sums = _mm256_sad_epu8(counters, _mm256_setzero_si256());
+    __m128i halves = _mm_add_epi64(_mm256_castsi256_si128(sums), _mm256_extracti128_si256(sums, 1));
+    return static_cast<std::uint64_t>(_mm_cvtsi128_si64(halves)) +
+           static_cast<std::uint64_t>(_mm_cvtsi128_si64(_mm_unpackhi_epi64(halves, halves)));
+  }
+};
+
+__attribute__((flatten)) std::size_t count_sse2(const unsigned char* text, std::size_t size, count_table& totals) {
+  return count_by_compares<sse2_ops>(text, size, totals);
+}
+
+TALLY_AVX2 __attribute__((flatten)) std::size_t count_avx2(const unsigned char* text, std::size_t size,
+                                                            count_table& totals) {
+  return count_by_compares<avx2_ops>(text, size, totals);
+}
+
+// AVX-512 with GFNI: the letters in four groups of eight. For each group,
+// vpermb maps every byte to the bit of its letter within the group (the low
+// six bits tell the 52 letters apart; the mask keeps the bytes 0x40 to 0x7F,
+// where they lie), so that each 8-byte lane is an 8x8 bit matrix, one row a
+// byte; vgf2p8affineqb, with that matrix as its matrix, turns it into one
+// column a byte, the bytes of one letter, and vpopcntb counts them. Byte
+// counters take at most 8 a vector: 31 vectors, then they are widened into
+// 16-bit counters, which are summed into the totals before 256 such rounds.
+struct group_tables {
+  alignas(64) std::uint8_t bit[4][64];
+};
+
+constexpr group_tables make_group_tables() {
+  group_tables t{};
+  for (std::size_t letter = 0; letter < letter_count; ++letter) {
+    auto bit = static_cast<std::uint8_t>(1u << (letter % 8));
+    t.bit[letter / 8][('A' + letter) & 0x3F] = bit;
+    t.bit[letter / 8][('a' + letter) & 0x3F] = bit;
+  }
+  return t;
+}
+
+constexpr group_tables groups = make_group_tables();
+
+// Byte i of each lane of 16-bit counters, i from first (the low or high
+// byte of each 16-bit lane), summed into the totals of its group's letters.
+inline void add_wide(const std::uint16_t (&wide)[32], std::size_t group, std::size_t first, count_table& totals) {
+  for (std::size_t lane = 0; lane < 32; ++lane) {
+    std::size_t letter = group * 8 + (2 * lane + first) % 8;
+    if (letter < letter_count) totals[letter] += wide[lane];
+  }
+}
+
+TALLY_AVX512 __attribute__((flatten)) std::size_t count_avx512(const unsigned char* text, std::size_t size,
+                                                                count_table& totals) {
+  const __m512i columns = _mm512_set1_epi64(0x8040201008040201);  // byte i: bit i
+  const __m512i high_bits = _mm512_set1_epi8(static_cast<char>(0xC0)), ascii_letters = _mm512_set1_epi8(0x40);
+  const __m512i low_bytes = _mm512_set1_epi16(0x00FF);
+  __m512i table[4];
+  for (std::size_t g = 0; g < 4; ++g) table[g] = _mm512_load_si512(groups.bit[g]);
+  std::size_t done = 0;
+  while (size - done >= 64) {
+    __m512i wide[4][2];
+    for (auto& w : wide) w[0] = w[1] = _mm512_setzero_si512();
+    for (int round = 0; round < 256 && size - done >= 64; ++round) {
+      std::size_t vectors = (size - done) / 64;
+      if (vectors > 31) vectors = 31;
+      __m512i counters[4];
+      for (__m512i& c : counters) c = _mm512_setzero_si512();
+      for (std::size_t v = 0; v < vectors; ++v) {
+        __m512i bytes = _mm512_loadu_si512(text + done + 64 * v);
+        __mmask64 in_range = _mm512_cmpeq_epi8_mask(_mm512_and_si512(bytes, high_bits), ascii_letters);
+        for (std::size_t g = 0; g < 4; ++g) {
+          __m512i rows = _mm512_maskz_permutexvar_epi8(in_range, bytes, table[g]);
+          __m512i by_letter = _mm512_gf2p8affine_epi64_epi8(columns, rows, 0);
+          counters[g] = _mm512_add_epi8(counters[g], _mm512_popcnt_epi8(by_letter));
+        }
+      }
+      for (std::size_t g = 0; g < 4; ++g) {
+        wide[g][0] = _mm512_add_epi16(wide[g][0], _mm512_and_si512(counters[g], low_bytes));
+        wide[g][1] = _mm512_add_epi16(wide[g][1], _mm512_srli_epi16(counters[g], 8));
+      }
+      done += vectors * 64;
+    }
+    for (std::size_t g = 0; g < 4; ++g) {
+      for (std::size_t first = 0; first < 2; ++first) {
+        alignas(64) std::uint16_t lanes[32];
+        _mm512_store_si512(lanes, wide[g][first]);
+        add_wide(lanes, g, first, totals);
+      }
+    }
+  }
+  return done;
+}
+
+#endif  // __x86_64__
+
+letter_tally::vector_count vector_count_for(cpu::tier t) {
+  switch (t) {
+#if defined(__x86_64__)
+    case cpu::tier::sse2: return count_sse2;
+    case cpu::tier::avx2: return count_avx2;
+    case cpu::tier::avx512: return count_avx512;
+#endif
+    default: return nullptr;
+  }
+}
+
+}  // namespace
+
+bool tier_available(cpu::tier t) {
+  const cpu::features& f = cpu::this_cpu();
+  switch (t) {
+    case cpu::tier::scalar:
+      return true;
+#if defined(__x86_64__)
+    case cpu::tier::sse2:
+      return f.sse2;
+    case cpu::tier::avx2:
+      return f.avx2;
+    case cpu::tier::avx512:
+      return f.avx512f && f.avx512bw && f.avx512vl && f.avx512vbmi && f.avx512vbmi2 && f.avx512bitalg && f.gfni;
+#endif
+    default:
+      return false;
+  }
+}
+
+cpu::tier fastest_tier() {
+#if defined(TALLY_FIXED_TIER)
+  // A build for measuring one tier on its own (bench/): that tier, if the
+  // processor has it.
+  if (tier_available(cpu::tier::TALLY_FIXED_TIER)) return cpu::tier::TALLY_FIXED_TIER;
+#endif
+  // Not SSE2: 16 bytes a compare count slower than the scalar tables (on
+  // Zen 5, 1.4 times the time), so a processor without AVX2 counts by bytes.
+  for (cpu::tier t : {cpu::tier::avx512, cpu::tier::avx2})
+    if (tier_available(t)) return t;
+  return cpu::tier::scalar;
+}
+
+letter_tally::letter_tally(cpu::tier t)
+    : tier_(tier_available(t) ? t : fastest_tier()), vector_count_(vector_count_for(tier_)) {}
 
 void letter_tally::add(std::span<const char> text) {
   characters_ += text.size();
   const auto* p = reinterpret_cast<const unsigned char*>(text.data());
-  std::size_t size = text.size();
+  std::size_t counted = vector_count_ != nullptr ? vector_count_(p, text.size(), totals_) : 0;
+  add_bytes(p + counted, text.size() - counted);
+}
+
+// The scalar count.
+void letter_tally::add_bytes(const unsigned char* p, std::size_t size) {
   while (size > 0) {
     // A piece small enough that no 32-bit count can overflow in it.
     std::size_t piece = size < (std::size_t{1} << 30) ? size : (std::size_t{1} << 30);

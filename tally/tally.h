@@ -9,6 +9,8 @@
 #include <string>
 #include <string_view>
 
+#include "cpu_tiers.h"
+
 namespace tally {
 
 inline constexpr std::size_t letter_count = 26;
@@ -19,17 +21,45 @@ inline constexpr std::uint64_t chunk = 1000;
 using letter_table = std::array<char, letter_count>;
 using count_table = std::array<std::uint64_t, letter_count>;
 
+// The instruction-set tiers the tally is built with: on x86-64 each vector
+// tier counts whole vectors and leaves the last few bytes of a block to the
+// scalar count; elsewhere (DOS) there is only the scalar count. The AVX-512
+// tier also needs GFNI and BITALG; a processor without them runs AVX2. SSE2
+// is built and tested, but never chosen: the scalar count is faster.
+#if defined(__x86_64__)
+inline constexpr std::array<cpu::tier, 4> built_tiers = {cpu::tier::scalar, cpu::tier::sse2, cpu::tier::avx2,
+                                                         cpu::tier::avx512};
+#else
+inline constexpr std::array<cpu::tier, 1> built_tiers = {cpu::tier::scalar};
+#endif
+
+// Built into this program and supported by this processor.
+bool tier_available(cpu::tier t);
+// The fastest available tier (in a bench-only build, the tier it is fixed to).
+cpu::tier fastest_tier();
+
 // Counts the letters of a text pushed in blocks, whatever their size.
 class letter_tally {
  public:
+  // A tier that is not available falls back to the fastest one.
+  explicit letter_tally(cpu::tier t = fastest_tier());
+
   void add(std::span<const char> text);
 
   // counts[i] for the letter 'A' + i.
   count_table counts() const;
   std::uint64_t characters() const { return characters_; }
+  cpu::tier tier() const { return tier_; }
+
+  // Counts whole vectors of text into totals; returns how many bytes it counted.
+  using vector_count = std::size_t (*)(const unsigned char* text, std::size_t size, count_table& totals);
 
  private:
+  void add_bytes(const unsigned char* p, std::size_t size);
   void fold();
+
+  cpu::tier tier_;
+  vector_count vector_count_;
 
   // Two tables of 32-bit counts per byte value, so that neighbouring bytes
   // seldom wait on the same counter (more tables measured slower here);

@@ -1,7 +1,7 @@
 // abctally's reading and counting on arbitrary bytes: the text read in text
 // mode, in blocks of a size the input chooses, is tallied to exactly the
 // letters (case folded) before the first Ctrl-Z, and characters() counts
-// the bytes before it that are not carriage returns.
+// the bytes before it that are not carriage returns, by every tier.
 #include <array>
 #include <cstdint>
 #include <cstdlib>
@@ -30,12 +30,16 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* bytes, std::size_t siz
   int fd = ::memfd_create("tally-fuzz", MFD_CLOEXEC);
   if (fd < 0) return 0;
   if (::write(fd, data.data(), data.size()) != static_cast<ssize_t>(data.size())) std::abort();
-  ::lseek(fd, 0, SEEK_SET);
-  platform::stream from(fd);
-  platform::text_input in(from, block);
-  tally::letter_tally counted;
-  for (platform::read_result r; (r = in.next()).status == platform::read_status::data;) counted.add(r.bytes);
+  // Every tier this processor has, on the same blocks.
+  for (cpu::tier tier : tally::built_tiers) {
+    if (!tally::tier_available(tier)) continue;
+    ::lseek(fd, 0, SEEK_SET);
+    platform::stream from(fd);
+    platform::text_input in(from, block);
+    tally::letter_tally counted(tier);
+    for (platform::read_result r; (r = in.next()).status == platform::read_status::data;) counted.add(r.bytes);
+    if (counted.counts() != expected || counted.characters() != characters) std::abort();
+  }
   ::close(fd);
-  if (counted.counts() != expected || counted.characters() != characters) std::abort();
   return 0;
 }

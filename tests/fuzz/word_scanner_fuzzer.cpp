@@ -1,6 +1,6 @@
 // The wordsift scanner on arbitrary bytes and settings: split-independent,
 // in agreement with the rules applied byte by byte, and every line it
-// reports is a word that may be reported.
+// reports is a word that may be reported, in every tier.
 #include <cstdint>
 #include <cstdlib>
 #include <string>
@@ -11,8 +11,9 @@
 
 namespace {
 
-std::string scan(const scanner::scan_settings& settings, std::string_view input, const std::vector<std::size_t>& sizes) {
-  scanner::word_scanner scanner(settings);
+std::string scan(const scanner::scan_settings& settings, std::string_view input, const std::vector<std::size_t>& sizes,
+                 cpu::tier tier = scanner::fastest_tier(), scanner::line_ends ends = scanner::line_ends::lf) {
+  scanner::word_scanner scanner(settings, tier, ends);
   std::string out;
   for (std::size_t size : sizes) {
     out += scanner.push(input.substr(0, size));
@@ -40,8 +41,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* bytes, std::size_t siz
   std::uint64_t seed = fuzzing::take_seed(data, 2);
 
   std::string whole = scan(settings, data, {data.size()});
-  if (whole != scan(settings, data, fuzzing::block_sizes(seed, data.size()))) std::abort();
   if (whole != testing_support::words_by_the_rules(settings, data)) std::abort();
+  // Every tier this processor has, in blocks of the input's choosing.
+  for (cpu::tier tier : scanner::built_tiers)
+    if (scanner::tier_available(tier) && whole != scan(settings, data, fuzzing::block_sizes(seed, data.size()), tier))
+      std::abort();
 
   auto wordlen = static_cast<std::uint16_t>(settings.wordlen);
   for (std::size_t from = 0, lf; (lf = whole.find('\n', from)) != std::string::npos; from = lf + 1) {
@@ -56,5 +60,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* bytes, std::size_t siz
   settings.quiet = false;
   std::string loud = scan(settings, data, fuzzing::block_sizes(seed + 1, data.size()));
   if (loud != (whole.empty() ? "" : "\nWords found:\n" + whole)) std::abort();
+  // With CR LF: the same lines, each LF behind a CR.
+  std::string crlf;
+  for (char c : loud) crlf += c == '\n' ? "\r\n" : std::string(1, c);
+  if (crlf != scan(settings, data, fuzzing::block_sizes(seed + 2, data.size()), scanner::fastest_tier(),
+                   scanner::line_ends::crlf))
+    std::abort();
   return 0;
 }

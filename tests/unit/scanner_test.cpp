@@ -1,6 +1,8 @@
 // wordsift's command line, help screen and scanner core.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdio>
 #include <random>
 #include <string>
 #include <vector>
@@ -113,9 +115,9 @@ scan_settings settings(std::int16_t wordlen, bool exact = false, bool nospaces =
   return s;
 }
 
-std::string scan_by(scanner::scan_path path, const scan_settings& s, std::string_view input,
-                    const std::vector<std::size_t>& cuts) {
-  scanner::word_scanner scanner(s, path);
+std::string scan_by(cpu::tier tier, const scan_settings& s, std::string_view input,
+                    const std::vector<std::size_t>& cuts = {}) {
+  scanner::word_scanner scanner(s, tier);
   std::string out;
   std::size_t from = 0;
   for (std::size_t cut : cuts) {
@@ -125,15 +127,6 @@ std::string scan_by(scanner::scan_path path, const scan_settings& s, std::string
   out += scanner.push(input.substr(from));
   out += scanner.finish();
   return out;
-}
-
-// The report of the vector path, which the byte-by-byte path (what targets
-// without vector instructions run) must give too; where they disagree, both.
-std::string scan(const scan_settings& s, std::string_view input, const std::vector<std::size_t>& cuts = {}) {
-  std::string vector = scan_by(scanner::scan_path::vector, s, input, cuts);
-  std::string scalar = scan_by(scanner::scan_path::scalar, s, input, cuts);
-  if (vector == scalar) return vector;
-  return "[vector path]\n" + vector + "[scalar path]\n" + scalar;
 }
 
 struct scan_case {
@@ -173,11 +166,42 @@ const scan_case scan_cases[] = {
     {"empty", settings(5), "", ""},
 };
 
-TEST(word_scanner, cases) {
+// Every tier the scanner is built with, each on the same tests; a tier this
+// processor lacks is reported as skipped, by name.
+class word_scanner_tier : public testing::TestWithParam<cpu::tier> {
+ protected:
+  void SetUp() override {
+    if (!scanner::tier_available(GetParam()))
+      GTEST_SKIP() << "the " << cpu::tier_name(GetParam()) << " tier: this processor does not have it";
+    scanner::word_scanner probe(settings(5), GetParam());
+    ASSERT_EQ(probe.tier(), GetParam());
+  }
+  std::string scan(const scan_settings& s, std::string_view input, const std::vector<std::size_t>& cuts = {}) {
+    return scan_by(GetParam(), s, input, cuts);
+  }
+};
+
+INSTANTIATE_TEST_SUITE_P(tiers, word_scanner_tier, testing::ValuesIn(scanner::built_tiers),
+                         [](const testing::TestParamInfo<cpu::tier>& info) {
+                           return std::string(cpu::tier_name(info.param));
+                         });
+
+TEST(word_scanner_tiers, which_run_here) {
+  std::string ran, missing;
+  for (cpu::tier t : scanner::built_tiers) {
+    std::string& list = scanner::tier_available(t) ? ran : missing;
+    list += ' ';
+    list += cpu::tier_name(t);
+  }
+  std::printf("scanner tiers run:%s; not on this processor:%s\n", ran.c_str(), missing.empty() ? " none" : missing.c_str());
+  EXPECT_TRUE(scanner::tier_available(scanner::fastest_tier()));
+}
+
+TEST_P(word_scanner_tier, cases) {
   for (const scan_case& c : scan_cases) EXPECT_EQ(visible(scan(c.settings, c.input)), visible(c.words)) << c.name;
 }
 
-TEST(word_scanner, output_does_not_depend_on_block_boundaries) {
+TEST_P(word_scanner_tier, output_does_not_depend_on_block_boundaries) {
   for (const scan_case& c : scan_cases) {
     for (std::size_t cut = 0; cut <= c.input.size(); ++cut)
       ASSERT_EQ(visible(scan(c.settings, c.input, {cut})), visible(c.words)) << c.name << " cut at " << cut;
@@ -187,7 +211,7 @@ TEST(word_scanner, output_does_not_depend_on_block_boundaries) {
   }
 }
 
-TEST(word_scanner, random_input_split_at_random_points_agrees_with_the_rules) {
+TEST_P(word_scanner_tier, random_input_split_at_random_points_agrees_with_the_rules) {
   std::mt19937 random(11);
   const std::string alphabet = "abcXYZ      .,\n\0\x1A\xC1\xFF" "09"s;
   for (int round = 0; round < 300; ++round) {
@@ -202,7 +226,93 @@ TEST(word_scanner, random_input_split_at_random_points_agrees_with_the_rules) {
   }
 }
 
-TEST(word_scanner, heading_before_the_first_word_only) {
+// Binary-like input: few word bytes, in runs about as long as the word
+// length, so that most chunks have no run long enough and are passed over.
+TEST_P(word_scanner_tier, sparse_runs_agree_with_the_rules) {
+  std::mt19937 random(23);
+  const std::string filler = "\0\x01\t\r\x7F\x80\xFF\n.9@[`{"s;
+  for (int round = 0; round < 400; ++round) {
+    std::string input(64 + random() % 4000, ' ');
+    for (char& c : input) c = filler[random() % filler.size()];
+    auto wordlen = static_cast<std::int16_t>(1 + random() % 70);
+    for (int run = 0, runs = 1 + static_cast<int>(random() % 20); run < runs; ++run) {
+      std::size_t size = std::max(1, wordlen + static_cast<int>(random() % 5) - 2);
+      std::size_t at = random() % input.size();
+      for (std::size_t i = 0; i < size && at + i < input.size(); ++i) input[at + i] = "aZ "[i == 0 ? 0 : random() % 3];
+    }
+    scan_settings s = settings(wordlen, random() % 4 == 0, random() % 3 == 0);
+    std::vector<std::size_t> cuts;
+    for (std::size_t at = random() % 200; at < input.size(); at += 1 + random() % 700) cuts.push_back(at);
+    ASSERT_EQ(visible(scan(s, input, cuts)), visible(testing_support::words_by_the_rules(s, input))) << "round " << round;
+  }
+}
+
+// A word of each length at each offset from a chunk's start, among bytes
+// that are no word bytes: found whatever its place, and whatever the word
+// length asked (one less, the same, one more).
+TEST_P(word_scanner_tier, a_word_at_every_offset_of_a_chunk) {
+  for (std::size_t size : {1, 2, 5, 31, 32, 33, 63, 64, 65, 127, 128, 200, 254, 255}) {
+    for (std::size_t offset = 0; offset < 130; ++offset) {
+      std::string input = std::string(offset, '\0') + std::string(size, 'w') + std::string(70, '\0');
+      input[offset + size / 2] = size > 2 ? ' ' : 'w';
+      for (std::size_t wordlen : {size - 1, size, size + 1}) {
+        if (wordlen == 0) continue;
+        for (bool exact : {false, true}) {
+          scan_settings s = settings(static_cast<std::int16_t>(wordlen), exact);
+          std::string expected = testing_support::words_by_the_rules(s, input);
+          ASSERT_EQ(visible(scan(s, input)), visible(expected)) << size << " at " << offset << " for " << wordlen;
+          ASSERT_EQ(visible(scan(s, input, {offset + size})), visible(expected)) << size << " at " << offset;
+          // The file ends with the word; the bytes behind it in memory are
+          // letters, which must not be taken for the block's.
+          std::string behind = input.substr(0, offset + size) + std::string(64, 'x');
+          std::string_view at_end = std::string_view(behind).substr(0, offset + size);
+          ASSERT_EQ(visible(scan(s, at_end)), visible(testing_support::words_by_the_rules(s, at_end)))
+              << size << " at " << offset << ", at the end of the file";
+        }
+      }
+    }
+  }
+}
+
+// A block is read no further than its end: behind it in memory stand
+// letters, and the next block, from elsewhere, starts with a space.
+TEST_P(word_scanner_tier, bytes_behind_a_block_are_not_read) {
+  for (std::size_t size = 1; size <= 130; ++size) {
+    std::string first = std::string(size, '.') + std::string(64, 'x');
+    const std::string second = "  abcde.";
+    scanner::word_scanner scanner(settings(1), GetParam());
+    std::string out(scanner.push(std::string_view(first).substr(0, size)));
+    out += scanner.push(second);
+    out += scanner.finish();
+    ASSERT_EQ(visible(out), visible("abcde\n")) << "a first block of " << size;
+  }
+}
+
+// With CR LF line ends, the heading and every line end are CR LF, and a
+// block that is all one-letter words (three bytes out for two in) fits.
+TEST_P(word_scanner_tier, crlf_line_ends) {
+  std::string input;
+  for (int i = 0; i < 30000; ++i) input += i % 7 ? "a." : "\r\n";
+  for (std::vector<std::size_t> cuts : {std::vector<std::size_t>{}, {1, 2, 3, 100, 5000}}) {
+    scanner::word_scanner scanner(settings(1, false, false, false), GetParam(), scanner::line_ends::crlf);
+    std::string out;
+    std::size_t from = 0;
+    cuts.push_back(input.size());
+    for (std::size_t cut : cuts) {
+      out += scanner.push(std::string_view(input).substr(from, cut - from));
+      from = cut;
+    }
+    out += scanner.finish();
+    std::string expected;
+    for (char c : scan(settings(1, false, false, false), input)) expected += c == '\n' ? "\r\n" : std::string(1, c);
+    ASSERT_EQ(out, expected);
+  }
+  scanner::word_scanner scanner(settings(3, false, false, false), GetParam(), scanner::line_ends::crlf);
+  EXPECT_EQ(visible(std::string(scanner.push("one two.three")) + std::string(scanner.finish())),
+            visible("\r\nWords found:\r\none two\r\nthree\r\n"));
+}
+
+TEST_P(word_scanner_tier, heading_before_the_first_word_only) {
   EXPECT_EQ(scan(settings(3, false, false, false), "one two.three"), "\nWords found:\none two\nthree\n");
   EXPECT_EQ(scan(settings(3, false, false, false), "a.b"), "");
   EXPECT_EQ(scan(settings(3, false, false, false), "xx.yyy", {1, 2, 3, 4, 5}), "\nWords found:\nyyy\n");

@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <numeric>
 #include <random>
 #include <string>
@@ -16,8 +17,8 @@ using tally::count_table;
 using tally::letter_table;
 using testing_support::visible;
 
-count_table count(std::string_view text, const std::vector<std::size_t>& cuts = {}) {
-  tally::letter_tally counted;
+count_table count(cpu::tier tier, std::string_view text, const std::vector<std::size_t>& cuts = {}) {
+  tally::letter_tally counted(tier);
   std::size_t from = 0;
   for (std::size_t cut : cuts) {
     counted.add(text.substr(from, cut - from));
@@ -27,13 +28,53 @@ count_table count(std::string_view text, const std::vector<std::size_t>& cuts = 
   return counted.counts();
 }
 
+// The letters counted the plain way, one byte at a time.
+count_table count_by_the_rules(std::string_view text) {
+  count_table counts{};
+  for (char c : text) {
+    if (c >= 'a' && c <= 'z') ++counts[static_cast<std::size_t>(c - 'a')];
+    if (c >= 'A' && c <= 'Z') ++counts[static_cast<std::size_t>(c - 'A')];
+  }
+  return counts;
+}
+
 count_table with(std::initializer_list<std::pair<char, std::uint64_t>> letters) {
   count_table counts{};
   for (auto [letter, n] : letters) counts[static_cast<std::size_t>(letter - 'A')] = n;
   return counts;
 }
 
-TEST(letter_tally, counts_letters_case_folded) {
+// Every tier the tally is built with, each on the same tests; a tier this
+// processor lacks is reported as skipped, by name.
+class letter_tally_tier : public testing::TestWithParam<cpu::tier> {
+ protected:
+  void SetUp() override {
+    if (!tally::tier_available(GetParam()))
+      GTEST_SKIP() << "the " << cpu::tier_name(GetParam()) << " tier: this processor does not have it";
+    ASSERT_EQ(tally::letter_tally(GetParam()).tier(), GetParam());
+  }
+  count_table count(std::string_view text, const std::vector<std::size_t>& cuts = {}) {
+    return ::count(GetParam(), text, cuts);
+  }
+};
+
+INSTANTIATE_TEST_SUITE_P(tiers, letter_tally_tier, testing::ValuesIn(tally::built_tiers),
+                         [](const testing::TestParamInfo<cpu::tier>& info) {
+                           return std::string(cpu::tier_name(info.param));
+                         });
+
+TEST(letter_tally_tiers, which_run_here) {
+  std::string ran, missing;
+  for (cpu::tier t : tally::built_tiers) {
+    std::string& list = tally::tier_available(t) ? ran : missing;
+    list += ' ';
+    list += cpu::tier_name(t);
+  }
+  std::printf("tally tiers run:%s; not on this processor:%s\n", ran.c_str(), missing.empty() ? " none" : missing.c_str());
+  EXPECT_TRUE(tally::tier_available(tally::fastest_tier()));
+}
+
+TEST_P(letter_tally_tier, counts_letters_case_folded) {
   struct tally_case {
     const char* name;
     std::string text;
@@ -50,7 +91,17 @@ TEST(letter_tally, counts_letters_case_folded) {
   for (const tally_case& c : cases) EXPECT_EQ(count(c.text), c.counts) << c.name;
 }
 
-TEST(letter_tally, counts_do_not_depend_on_how_the_text_is_split) {
+// Each of the 256 byte values, at each place of a vector: only the 52
+// letters count, each for its own letter.
+TEST_P(letter_tally_tier, every_byte_value_at_every_place) {
+  for (int value = 0; value < 256; ++value) {
+    std::string text(192, '.');
+    for (std::size_t at = 0; at < 64; ++at) text[at + at % 3 * 64] = static_cast<char>(value);
+    ASSERT_EQ(count(text), count_by_the_rules(text)) << "byte " << value;
+  }
+}
+
+TEST_P(letter_tally_tier, counts_do_not_depend_on_how_the_text_is_split) {
   std::mt19937 random(5);
   std::string text(20000, ' ');
   for (char& c : text) c = static_cast<char>(random());
@@ -61,9 +112,34 @@ TEST(letter_tally, counts_do_not_depend_on_how_the_text_is_split) {
   for (std::size_t at = 1; at < text.size(); at += 1 + random() % 3000) cuts.push_back(at);
   EXPECT_EQ(count(text), expected);
   EXPECT_EQ(count(text, cuts), expected);
-  tally::letter_tally counted;
+  tally::letter_tally counted(GetParam());
   counted.add(text);
   EXPECT_EQ(counted.characters(), text.size());
+  for (std::size_t cut = 0; cut <= 300; ++cut) ASSERT_EQ(count(std::string_view(text).substr(0, 300), {cut}), count_by_the_rules(text.substr(0, 300))) << cut;
+}
+
+TEST_P(letter_tally_tier, random_texts_agree_with_the_rules) {
+  std::mt19937 random(17);
+  const std::string alphabet = "etaoinshrdluETAOIN \n.,'zqxjZQXJ@[`{\x80\xE1\xC1\0"s;
+  for (int round = 0; round < 200; ++round) {
+    std::string text(random() % 9000, ' ');
+    for (char& c : text) c = round % 4 ? alphabet[random() % alphabet.size()] : static_cast<char>(random());
+    std::vector<std::size_t> cuts;
+    for (std::size_t at = random() % 500; at < text.size(); at += 1 + random() % 2000) cuts.push_back(at);
+    ASSERT_EQ(count(text, cuts), count_by_the_rules(text)) << "round " << round;
+  }
+}
+
+// One letter over and over, in one block and in many: the vector tiers'
+// counters fill to their limits and are carried on (byte counters, and
+// AVX-512's 16-bit ones).
+TEST_P(letter_tally_tier, counters_carry_past_their_limits) {
+  for (char letter : {'a', 'Z', 'm', 'X'}) {
+    std::string text(3 << 20, letter);
+    text[12345] = 'b';
+    ASSERT_EQ(count(text), count_by_the_rules(text)) << letter;
+    ASSERT_EQ(count(text, {1, 8161, 507905, 1 << 20}), count_by_the_rules(text)) << letter;
+  }
 }
 
 TEST(passes, one_more_than_the_full_chunks) {
@@ -137,7 +213,8 @@ TEST(chart, heading_rows_and_closing_line) {
 }
 
 TEST(usage_screen, title_and_eight_lines_of_55) {
-  std::string long_path = "/" + std::string(300, 'p') + "/abctally";
+  std::string long_path = "/";
+  long_path.append(300, 'p').append("/abctally");
   std::string screen = tally::usage_screen(long_path);
   std::vector<std::string> lines;
   for (std::size_t from = 0, lf; (lf = screen.find('\n', from)) != std::string::npos; from = lf + 1)
