@@ -51,7 +51,6 @@ int filter(platform::text_output& out) {
 
 int main(int argc, char** argv) {
   const auto arguments = platform::start(argc, argv);
-  translator::normalise_keywords();
   platform::text_output out(platform::standard_output());
   if (translator::dump_requested(arguments)) {
     out.write(translator::dump_keywords(platform::program_path(arguments[0]), stamp));
