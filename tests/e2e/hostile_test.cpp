@@ -10,6 +10,7 @@
 #include <thread>
 #include <unistd.h>
 
+#include "program_texts.h"
 #include "run.h"
 
 namespace {
@@ -21,11 +22,7 @@ using testing_support::run_options;
 using testing_support::run_result;
 using testing_support::temp_dir;
 using testing_support::visible;
-
-std::string wordsift_report(const std::string& file, const std::string& words, const std::string& summary) {
-  return crlf("Opening file " + file + "...\nExamining file for words of at least 5 chars.\nBeginning search...\n" +
-              (words.empty() ? "" : "\nWords found:\n" + words) + "\nClosing file\n" + summary + "\n");
-}
+using testing_support::wordsift_report;
 
 TEST(hostile, dev_null_is_an_empty_file) {
   run_options null_input;
@@ -35,7 +32,7 @@ TEST(hostile, dev_null_is_an_empty_file) {
   EXPECT_EQ(r.exit_code, 1);
 
   r = run({WORDSIFT, "/dev/null"});
-  EXPECT_EQ(r.out, wordsift_report("/dev/null", "", "0 words found,  0 characters parsed."));
+  EXPECT_EQ(r.out, crlf(wordsift_report("/dev/null", "at least 5", "", "0 words found,  0 characters parsed.")));
   EXPECT_EQ(r.exit_code, 1);
 
   r = run({ABCTALLY, "/dev/null"});
