@@ -175,6 +175,8 @@ run_result run(const std::vector<std::string>& argv, const run_options& options)
   if ((feed_stdin && ::pipe2(in_pipe, O_CLOEXEC) != 0) || ::pipe2(out_pipe, O_CLOEXEC) != 0 ||
       ::pipe2(err_pipe, O_CLOEXEC) != 0)
     throw std::runtime_error("pipe failed");
+  // A limit of 0: the pipe has no reader before the program even starts.
+  if (options.stdout_limit == 0) close_end(out_pipe[0]);
 
   std::vector<std::string> env = environment_with(options.env), args = argv;
   std::vector<char*> envp = pointers_to(env), arg_pointers = pointers_to(args);
