@@ -22,14 +22,22 @@ inline constexpr std::array<keyword_entry, keyword_count> keyword_entries = {{
 #include "keyword_rows.inc"
 }};
 
+// The columns on their own, so that a program which prints them holds
+// only them.
 inline constexpr std::array<std::string_view, keyword_count> translations = [] {
   std::array<std::string_view, keyword_count> texts{};
   for (std::size_t i = 0; i < keyword_count; ++i) texts[i] = keyword_entries[i].translation;
   return texts;
 }();
 
+inline constexpr std::array<std::string_view, keyword_count> shown_keywords = [] {
+  std::array<std::string_view, keyword_count> texts{};
+  for (std::size_t i = 0; i < keyword_count; ++i) texts[i] = keyword_entries[i].shown;
+  return texts;
+}();
+
 // Keyword i as the dump shows it.
-constexpr std::string_view keyword(std::size_t i) { return keyword_entries[i].shown; }
+constexpr std::string_view keyword(std::size_t i) { return shown_keywords[i]; }
 
 // Every entry is there (a missing row would leave one empty), and each shown
 // form is its keyword with a to z raised, every other byte as it stands.
