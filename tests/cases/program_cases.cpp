@@ -138,13 +138,7 @@ void add_wordsift(std::vector<program_case>& cases) {
 
 // --- abctally --------------------------------------------------------------
 
-std::string usage_screen() {
-  auto pad = [](std::string text) { return text + std::string(55 - text.size(), ' ') + "\n"; };
-  return crlf("ABCTALLY.EXE ({PROGRAM})\n" + pad("Displays the letter frequency of any text file.") + pad("") +
-              pad("Usage:") + pad("   ABCTALLY[.EXE] filename") + pad("") + pad("") +
-              pad("Counts A to Z, either case, and ranks them by count.") +
-              pad("Rebuilt from the DOS original: see its README."));
-}
+std::string usage_screen() { return crlf(testing_support::abctally_usage_screen("{PROGRAM}")); }
 
 void add_abctally(std::vector<program_case>& cases) {
   std::string thousand(1000, 'e'), long_text;

@@ -25,6 +25,14 @@ std::string wordsift_report(const std::string& file, const std::string& examinin
          "\n";
 }
 
+std::string abctally_usage_screen(const std::string& program_path) {
+  auto pad = [](std::string text) { return text + std::string(55 - text.size(), ' ') + "\n"; };
+  return "ABCTALLY.EXE (" + program_path + ")\n" + pad("Displays the letter frequency of any text file.") + pad("") +
+         pad("Usage:") + pad("   ABCTALLY[.EXE] filename") + pad("") + pad("") +
+         pad("Counts A to Z, either case, and ranks them by count.") +
+         pad("Rebuilt from the DOS original: see its README.");
+}
+
 std::vector<std::string> b_and_d_rows() {
   const std::string left = "BDACEFGHIJKLM", right = "NOPQRSTUVWXYZ";
   std::vector<std::string> rows;

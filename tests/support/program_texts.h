@@ -18,6 +18,10 @@ std::string wordsift_help_screen();
 std::string wordsift_report(const std::string& file, const std::string& examining, const std::string& words,
                             const std::string& summary);
 
+// abctally's usage screen: the title with the program's path, then eight
+// lines padded with blanks to 55 columns.
+std::string abctally_usage_screen(const std::string& program_path);
+
 // abctally's 13 chart rows for a text holding only b and d, five times
 // each, as a screen shows them (without trailing blanks).
 std::vector<std::string> b_and_d_rows();
