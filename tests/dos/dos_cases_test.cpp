@@ -26,7 +26,6 @@
 #include <unistd.h>
 
 #include "program_cases.h"
-#include "program_texts.h"
 #include "run.h"
 
 namespace program_cases {
@@ -410,6 +409,16 @@ const step& screen_step(const std::string& folder) {
   return session.result(folder);
 }
 
+// The 13 chart rows of a text holding only b and d, five times each.
+std::vector<std::string> b_and_d_rows() {
+  const std::string left = "BDACEFGHIJKLM", right = "NOPQRSTUVWXYZ";
+  std::vector<std::string> chart_rows;
+  for (std::size_t r = 0; r < 13; ++r)
+    chart_rows.push_back(std::string(1, left[r]) + " = " + (r < 2 ? "5      " : "0      ") + std::string(22, ' ') +
+                         right[r] + " = 0");
+  return chart_rows;
+}
+
 TEST(dos_screen, usage_screen_on_the_blanked_screen) {
   const step& s = screen_step("USAGE");
   ASSERT_TRUE(s.ran);
@@ -448,7 +457,7 @@ TEST(dos_screen, chart_screen_in_the_colours_under_the_cursor_blinking_off) {
   EXPECT_EQ(s.exit_code, 0);
   screen expected;
   expected.text[0] = "Letter Frequency Chart for notes.txt:";
-  auto chart_rows = testing_support::b_and_d_rows();
+  auto chart_rows = b_and_d_rows();
   std::copy(chart_rows.begin(), chart_rows.end(), expected.text.begin() + 1);
   expected.text[15] = "Processing complete.";
   EXPECT_EQ(s.shown.rows_text(), expected.rows_text());
