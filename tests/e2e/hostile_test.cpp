@@ -176,9 +176,10 @@ TEST(hostile, standard_error_closed) {
 
 // A reader that closes the pipe early ends each program the system's
 // default way, by SIGPIPE, and quietly: nothing on standard error but
-// abctally's indicator steps. rustik and wordsift meet the closed pipe in the middle of
-// their output, which is larger than a pipe holds; abctally's chart fits in
-// a pipe whole, so it gets a pipe that nobody reads from the start.
+// abctally's indicator steps. rustik and wordsift meet the closed pipe in
+// the middle of their output, which is larger than a pipe holds; abctally's
+// chart fits in a pipe whole, so it gets a pipe that nobody reads from the
+// start.
 TEST(hostile, pipe_closed_early) {
   temp_dir dir;
   std::string text;

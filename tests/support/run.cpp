@@ -68,7 +68,8 @@ void wire_output(const run_options& options, const child_ends& ends) {
   if (::dup2(ends.err, STDERR_FILENO) < 0) child_fail("dup2 stderr");
 }
 
-[[noreturn]] void start_child(const run_options& options, const child_ends& ends, char* const* args, char* const* envp) {
+[[noreturn]] void start_child(const run_options& options, const child_ends& ends, char* const* args,
+                              char* const* envp) {
   ::signal(SIGPIPE, SIG_DFL);
   if (options.new_session) ::setsid();
   if (!options.cwd.empty() && ::chdir(options.cwd.c_str()) != 0) child_fail("chdir");
@@ -81,7 +82,7 @@ void wire_output(const run_options& options, const child_ends& ends) {
   child_fail("exec");
 }
 
-// --- the parent --------------------------------------------------------------
+// --- the parent ------------------------------------------------------------
 
 // Ours, with each of the extra entries in place of any of the same name.
 std::vector<std::string> environment_with(const std::vector<std::string>& extra) {
@@ -108,6 +109,25 @@ void close_end(int& fd) {
   fd = -1;
 }
 
+// Writes what the child takes of the input; our end closes once all is fed,
+// or when the child is gone.
+void feed(int& to_child, const std::string& input, std::size_t& fed) {
+  ssize_t n = ::write(to_child, input.data() + fed, input.size() - fed);
+  if (n > 0) fed += static_cast<std::size_t>(n);
+  if ((n < 0 && errno != EAGAIN && errno != EINTR) || fed == input.size()) close_end(to_child);
+}
+
+// Reads what the child wrote; our end closes at the end of the stream.
+void drain(int& from_child, std::string& sink) {
+  char buffer[65536];
+  ssize_t n = ::read(from_child, buffer, sizeof buffer);
+  if (n > 0) {
+    sink.append(buffer, static_cast<std::size_t>(n));
+  } else if (n == 0 || errno != EINTR) {
+    close_end(from_child);
+  }
+}
+
 // Our ends of the pipes: the input still to be fed, and the output and
 // error still to be read; -1 once closed.
 struct parent_ends {
@@ -121,7 +141,6 @@ void pump(parent_ends ends, const run_options& options, run_result& result) {
   std::size_t fed = 0;
   if (ends.to_child >= 0 && options.input.empty()) close_end(ends.to_child);
   if (ends.to_child >= 0) ::fcntl(ends.to_child, F_SETFL, ::fcntl(ends.to_child, F_GETFL) | O_NONBLOCK);
-  char buffer[65536];
   while (ends.to_child >= 0 || ends.from_out >= 0 || ends.from_err >= 0) {
     pollfd fds[3];
     int count = 0;
@@ -133,23 +152,14 @@ void pump(parent_ends ends, const run_options& options, run_result& result) {
     }
     for (int i = 0; i < count; ++i) {
       if (fds[i].revents == 0) continue;
-      int fd = fds[i].fd;
-      if (fd == ends.to_child) {
-        ssize_t n = ::write(fd, options.input.data() + fed, options.input.size() - fed);
-        if (n > 0) fed += static_cast<std::size_t>(n);
-        if ((n < 0 && errno != EAGAIN) || fed == options.input.size()) close_end(ends.to_child);
-        continue;
+      if (fds[i].fd == ends.to_child) {
+        feed(ends.to_child, options.input, fed);
+      } else if (fds[i].fd == ends.from_out) {
+        drain(ends.from_out, result.out);
+        if (result.out.size() >= options.stdout_limit) close_end(ends.from_out);
+      } else {
+        drain(ends.from_err, result.err);
       }
-      int& from = fd == ends.from_out ? ends.from_out : ends.from_err;
-      ssize_t n = ::read(fd, buffer, sizeof buffer);
-      if (n < 0 && errno == EINTR) continue;
-      if (n <= 0) {
-        close_end(from);
-        continue;
-      }
-      std::string& sink = fd == ends.from_out ? result.out : result.err;
-      sink.append(buffer, static_cast<std::size_t>(n));
-      if (fd == ends.from_out && result.out.size() >= options.stdout_limit) close_end(from);
     }
   }
 }
