@@ -4,8 +4,7 @@
 # program and the page needs no built program (a cross build has none that
 # runs here).
 #   cmake -DTABLE=... -DTEMPLATE=... -DOUTPUT=... -DPROJECT_VERSION=... -DPAGE_DATE=... -P keyword_table.cmake
-include(${CMAKE_CURRENT_LIST_DIR}/../translator/read_keyword_table.cmake)
-read_keyword_table(${TABLE})
+include(${CMAKE_CURRENT_LIST_DIR}/../translator/keyword_table_rows.cmake)
 
 # \e for a backslash, \- for a hyphen; \& keeps a leading apostrophe or dot
 # from reading as a request, and a leading double quote as a quote.
@@ -15,12 +14,7 @@ function(roff_text text out)
   set(${out} "\\&${text}" PARENT_SCOPE)
 endfunction()
 
-set(KEYWORD_TABLE "")
-foreach(i RANGE 119)
-  # Shown as the program shows it: the keyword in upper case.
-  roff_text("${shown_${i}}" keyword)
-  roff_text("${translation_${i}}" translation)
-  string(APPEND KEYWORD_TABLE ".TP 16\n.B ${keyword}\n${translation}\n")
-endforeach()
+# Each keyword as the program shows it, in upper case, beside its translation.
+keyword_table_rows(${TABLE} roff_text ".TP 16\n.B @shown@\n@translation@\n" KEYWORD_TABLE)
 string(REGEX REPLACE "\n$" "" KEYWORD_TABLE "${KEYWORD_TABLE}")
 configure_file(${TEMPLATE} ${OUTPUT} @ONLY)
