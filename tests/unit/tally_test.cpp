@@ -139,7 +139,8 @@ TEST(chart, heading_rows_and_closing_line) {
 }
 
 TEST(usage_screen, title_and_eight_lines_of_55) {
-  const std::string long_path = "/" + std::string(300, 'p') + "/abctally";
+  std::string long_path = "/";
+  long_path.append(300, 'p').append("/abctally");
   EXPECT_EQ(visible(tally::usage_screen(long_path)), visible(testing_support::abctally_usage_screen(long_path)));
 }
 
