@@ -139,9 +139,24 @@ TEST(chart, heading_rows_and_closing_line) {
 }
 
 TEST(usage_screen, title_and_eight_lines_of_55) {
-  std::string long_path = "/";
-  long_path.append(300, 'p').append("/abctally");
-  EXPECT_EQ(visible(tally::usage_screen(long_path)), visible(testing_support::abctally_usage_screen(long_path)));
+  std::string long_path = "/" + std::string(300, 'p') + "/abctally";
+  std::string screen = tally::usage_screen(long_path);
+  std::vector<std::string> lines;
+  for (std::size_t from = 0, lf; (lf = screen.find('\n', from)) != std::string::npos; from = lf + 1)
+    lines.push_back(screen.substr(from, lf - from));
+  ASSERT_EQ(lines.size(), 9u);
+  EXPECT_EQ(lines[0], "ABCTALLY.EXE (" + long_path + ")");
+  auto padded = [](std::string text) { return text + std::string(55 - text.size(), ' '); };
+  EXPECT_EQ(lines[1], padded("Displays the letter frequency of any text file."));
+  EXPECT_EQ(lines[2], std::string(55, ' '));
+  EXPECT_EQ(lines[3], padded("Usage:"));
+  EXPECT_EQ(lines[4], padded("   ABCTALLY[.EXE] filename"));
+  EXPECT_EQ(lines[5], std::string(55, ' '));
+  EXPECT_EQ(lines[6], std::string(55, ' '));
+  for (int notice : {7, 8}) {
+    EXPECT_EQ(lines[notice].size(), 55u);
+    EXPECT_NE(lines[notice].find_first_not_of(' '), std::string::npos);
+  }
 }
 
 }  // namespace
