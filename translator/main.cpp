@@ -38,7 +38,6 @@ int filter(platform::text_output& out) {
 
 int main(int argc, char** argv) {
   const auto arguments = platform::start(argc, argv);
-  translator::normalise_keywords();
   // What a line typed at a terminal produces is shown before the next read.
   platform::text_output out(platform::standard_output(), platform::delivery::at_once_on_terminal);
   if (translator::dump_requested(arguments)) {

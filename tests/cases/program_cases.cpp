@@ -4,8 +4,9 @@
 #include <cstdio>
 #include <ostream>
 
-#include "keyword_table.h"
+#include "program_texts.h"
 #include "text.h"
+#include "translation_rules.h"
 
 namespace program_cases {
 
@@ -40,17 +41,8 @@ program_case rustik(std::string name, std::string input, std::string out, std::v
   return {std::move(name), program::rustik, std::move(args), {}, std::move(input), crlf(out), "", 1};
 }
 
-// The keyword dump: the keywords in upper case beside their translations.
 std::string keyword_dump() {
-  std::string dump = "Word Dump for {PROGRAM} (translator/main.cpp) v2.800\nCompiled {STAMP}\n\n"
-                     "Keyword-Match-List:\n\nOriginal <---> Translated to:\n^^^^^^^^^^^^^^^^^^^^^^^^^^^^^\n";
-  for (const translator::keyword_entry& e : translator::keyword_entries) {
-    std::string keyword(e.keyword);
-    std::transform(keyword.begin(), keyword.end(), keyword.begin(),
-                   [](char c) { return c >= 'a' && c <= 'z' ? static_cast<char>(c - 32) : c; });
-    dump += keyword + " <---> " + std::string(e.translation) + "\n";
-  }
-  return crlf(dump + "\n\n\n");
+  return crlf(testing_support::keyword_dump_by_the_rules("{PROGRAM}", "translator/main.cpp", "{STAMP}"));
 }
 
 void add_rustik(std::vector<program_case>& cases) {
@@ -97,25 +89,11 @@ void add_rustik(std::vector<program_case>& cases) {
 
 // --- wordsift --------------------------------------------------------------
 
-std::string help_screen() {
-  auto pad = [](std::string text) { return text + std::string(78 - text.size(), ' ') + "\n"; };
-  return crlf(pad("WORDSIFT") + pad("  Scans binary files for text strings.") + pad("") + pad("  Usage:") +
-              pad("    WORDSIFT[.EXE] filename [wordlen] [/Q] [/S] [/E] [/?]") + pad("") +
-              pad("  filename: This argument is required. Indicates the file to be parsed.") +
-              pad("  wordlen:  Optional. A text string must be this long to qualify as a word.") +
-              pad("  /Q        Quiet mode.  Output only the words found and error messages.") +
-              pad("  /S        No spaces.  Does not count space characters as part of a word.") +
-              pad("  /E        Outputs only words of EXACTLY 'wordlen' characters. Default is off") +
-              "  /?        Shows this help screen." + std::string(12, ' ') + "\t\t" + std::string(23, ' ') + "\t  \n" +
-              std::string(50, ' ') + "\t\t\t" + std::string(20, ' ') + "\n" +
-              pad("  Rebuilt from the DOS original; its README lists what differs from it."));
-}
+std::string help_screen() { return crlf(testing_support::wordsift_help_screen()); }
 
 std::string report(const std::string& file, const std::string& examining, const std::string& words,
                    const std::string& summary) {
-  return crlf("Opening file " + file + "...\nExamining file for words of " + examining + " chars.\n" +
-              "Beginning search...\n" + (words.empty() ? "" : "\nWords found:\n" + words) + "\nClosing file\n" +
-              summary + "\n");
+  return crlf(testing_support::wordsift_report(file, examining, words, summary));
 }
 
 void add_wordsift(std::vector<program_case>& cases) {
@@ -161,13 +139,7 @@ void add_wordsift(std::vector<program_case>& cases) {
 
 // --- abctally --------------------------------------------------------------
 
-std::string usage_screen() {
-  auto pad = [](std::string text) { return text + std::string(55 - text.size(), ' ') + "\n"; };
-  return crlf("ABCTALLY.EXE ({PROGRAM})\n" + pad("Displays the letter frequency of any text file.") + pad("") +
-              pad("Usage:") + pad("   ABCTALLY[.EXE] filename") + pad("") + pad("") +
-              pad("Counts A to Z, either case, and ranks them by count.") +
-              pad("Rebuilt from the DOS original: see its README."));
-}
+std::string usage_screen() { return crlf(testing_support::abctally_usage_screen("{PROGRAM}")); }
 
 void add_abctally(std::vector<program_case>& cases) {
   std::string thousand(1000, 'e'), long_text;

@@ -10,6 +10,7 @@
 #include <thread>
 #include <unistd.h>
 
+#include "program_texts.h"
 #include "run.h"
 
 namespace {
@@ -21,11 +22,7 @@ using testing_support::run_options;
 using testing_support::run_result;
 using testing_support::temp_dir;
 using testing_support::visible;
-
-std::string wordsift_report(const std::string& file, const std::string& words, const std::string& summary) {
-  return crlf("Opening file " + file + "...\nExamining file for words of at least 5 chars.\nBeginning search...\n" +
-              (words.empty() ? "" : "\nWords found:\n" + words) + "\nClosing file\n" + summary + "\n");
-}
+using testing_support::wordsift_report;
 
 TEST(hostile, dev_null_is_an_empty_file) {
   run_options null_input;
@@ -35,7 +32,7 @@ TEST(hostile, dev_null_is_an_empty_file) {
   EXPECT_EQ(r.exit_code, 1);
 
   r = run({WORDSIFT, "/dev/null"});
-  EXPECT_EQ(r.out, wordsift_report("/dev/null", "", "0 words found,  0 characters parsed."));
+  EXPECT_EQ(r.out, crlf(wordsift_report("/dev/null", "at least 5", "", "0 words found,  0 characters parsed.")));
   EXPECT_EQ(r.exit_code, 1);
 
   r = run({ABCTALLY, "/dev/null"});
@@ -177,18 +174,30 @@ TEST(hostile, standard_error_closed) {
   EXPECT_EQ(run({ABCTALLY, file}, closed).exit_code, 1);
 }
 
+// A reader that closes the pipe early ends each program the system's
+// default way, by SIGPIPE, and quietly: nothing on standard error but
+// abctally's indicator steps. rustik and wordsift meet the closed pipe in
+// the middle of their output, which is larger than a pipe holds; abctally's
+// chart fits in a pipe whole, so it gets a pipe that nobody reads from the
+// start.
 TEST(hostile, pipe_closed_early) {
   temp_dir dir;
   std::string text;
   for (int i = 0; i < 200000; ++i) text += "walking and talking ";
   std::string file = dir.write("f", text);
-  for (std::vector<std::string> args : {std::vector<std::string>{RUSTIK}, {WORDSIFT, file, "/s"}, {ABCTALLY, file}}) {
+  struct closed_pipe_case {
+    std::vector<std::string> args;
+    std::size_t read_first;
+  };
+  const closed_pipe_case cases[] = {{{RUSTIK}, 10}, {{WORDSIFT, file, "/s"}, 10}, {{ABCTALLY, file}, 0}};
+  for (const closed_pipe_case& c : cases) {
     run_options options;
     options.input = text;
-    options.stdout_limit = 10;
-    auto r = run(args, options);
-    EXPECT_EQ(r.err.find(':'), std::string::npos) << "no message: " << visible(r.err);
-    EXPECT_TRUE(r.signal == SIGPIPE || r.exit_code == (args[0] == ABCTALLY ? 0 : 1)) << args[0];
+    options.stdout_limit = c.read_first;
+    auto r = run(c.args, options);
+    EXPECT_EQ(r.signal, SIGPIPE) << c.args[0];
+    EXPECT_EQ(r.exit_code, -1) << c.args[0];
+    EXPECT_EQ(r.err.find_first_not_of("|/-\\"), std::string::npos) << c.args[0] << ": " << visible(r.err);
   }
 }
 

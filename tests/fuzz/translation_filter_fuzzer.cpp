@@ -8,6 +8,7 @@
 
 #include "filter.h"
 #include "split.h"
+#include "text.h"
 #include "translation_rules.h"
 
 namespace {
@@ -24,22 +25,13 @@ std::string filter_in_blocks(std::string_view input, const std::vector<std::size
   return out;
 }
 
-std::string with_crlf(std::string_view text) {
-  std::string out;
-  for (char c : text) {
-    if (c == '\n') out += '\r';
-    out += c;
-  }
-  return out;
-}
-
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* bytes, std::size_t size) {
   std::string_view data(reinterpret_cast<const char*>(bytes), size);
   std::uint64_t seed = fuzzing::take_seed(data, 2);
   const std::string expected = testing_support::translated_by_the_rules(data);
-  const std::string expected_crlf = with_crlf(expected);
+  const std::string expected_crlf = testing_support::crlf(expected);
   const std::vector<std::size_t> whole{data.size()};
   const std::vector<std::size_t> split = fuzzing::block_sizes(seed, data.size());
   for (translator::filter_path path : translator::all_paths) {

@@ -6,6 +6,7 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+#include "program_texts.h"
 #include "run.h"
 
 namespace {
@@ -15,6 +16,7 @@ using testing_support::run;
 using testing_support::run_options;
 using testing_support::temp_dir;
 using testing_support::visible;
+using testing_support::wordsift_report;
 
 constexpr long memory_bound_kib = 8 * 1024;
 constexpr off_t five_gib = off_t{5} << 30;
@@ -34,10 +36,8 @@ TEST(large, wordsift_scans_past_4_gib) {
   temp_dir dir;
   std::string file = sparse_file(dir, {{4096, "first"}, {(off_t{9} << 29) + 3, "beyond four gib"}, {five_gib - 4, "last"}});
   auto r = run({WORDSIFT, file, "4"});
-  EXPECT_EQ(visible(r.out),
-            visible(crlf("Opening file " + file + "...\nExamining file for words of at least 4 chars.\n"
-                         "Beginning search...\n\nWords found:\nfirst\nbeyond four gib\nlast\n\nClosing file\n"
-                         "3 words found, more than 65535 characters parsed.\n")));
+  EXPECT_EQ(visible(r.out), visible(crlf(wordsift_report(file, "at least 4", "first\nbeyond four gib\nlast\n",
+                                                         "3 words found, more than 65535 characters parsed."))));
   EXPECT_EQ(r.exit_code, 1);
   EXPECT_LT(r.peak_kib, memory_bound_kib);
 }

@@ -19,7 +19,9 @@ struct run_options {
   std::optional<std::string> stdout_path;  // standard output to this file instead of a pipe
   bool close_stdout = false;
   bool close_stderr = false;
-  std::size_t stdout_limit = std::string::npos;  // close our end of the pipe after this many bytes
+  // Close our end of the pipe after this many bytes; at 0 the program
+  // starts with a pipe that nobody reads.
+  std::size_t stdout_limit = std::string::npos;
   std::string cwd;
   std::vector<std::string> env;  // extra NAME=value entries
   // Without a controlling terminal (a new session), so that a developer's

@@ -7,11 +7,13 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include "program_texts.h"
 #include "run.h"
 #include "tmux.h"
 
 namespace {
 
+using testing_support::b_and_d_rows;
 using testing_support::temp_dir;
 using testing_support::tmux_pane;
 
@@ -19,19 +21,6 @@ std::string rows_of(const std::vector<std::string>& screen, std::size_t from, st
   std::string text;
   for (std::size_t r = from; r <= to && r <= screen.size(); ++r) text += std::to_string(r) + "|" + screen[r - 1] + "\n";
   return text;
-}
-
-// The 13 chart rows of a text holding only b and d, five times each, as the
-// screen shows them (trailing blanks are not shown).
-std::vector<std::string> b_and_d_rows() {
-  const std::string left = "BDACEFGHIJKLM", right = "NOPQRSTUVWXYZ";
-  std::vector<std::string> rows;
-  for (std::size_t r = 0; r < 13; ++r) {
-    std::string row = std::string(1, left[r]) + " = " + (r < 2 ? "5      " : "0      ") + std::string(22, ' ') +
-                      right[r] + " = 0";
-    rows.push_back(row);
-  }
-  return rows;
 }
 
 TEST(abctally_terminal, chart_screen) {

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "arguments.h"
+#include "program_texts.h"
 #include "run.h"
 #include "scanner.h"
 #include "word_rules.h"
@@ -77,42 +78,13 @@ TEST(parse_arguments, table) {
 }
 
 TEST(help_screen, byte_for_byte) {
-  std::string_view screen = scanner::help_screen();
-  std::vector<std::string> lines;
-  for (std::size_t from = 0, lf; (lf = screen.find('\n', from)) != std::string::npos; from = lf + 1)
-    lines.emplace_back(screen.substr(from, lf - from));
-  ASSERT_EQ(lines.size(), 14u);
-  EXPECT_EQ(screen.back(), '\n');
-  auto padded = [](std::string text) { return text + std::string(78 - text.size(), ' '); };
-  EXPECT_EQ(lines[0], padded("WORDSIFT"));
-  EXPECT_EQ(lines[1], padded("  Scans binary files for text strings."));
-  EXPECT_EQ(lines[2], std::string(78, ' '));
-  EXPECT_EQ(lines[3], padded("  Usage:"));
-  EXPECT_EQ(lines[4], padded("    WORDSIFT[.EXE] filename [wordlen] [/Q] [/S] [/E] [/?]"));
-  EXPECT_EQ(lines[5], std::string(78, ' '));
-  EXPECT_EQ(lines[6], padded("  filename: This argument is required. Indicates the file to be parsed."));
-  EXPECT_EQ(lines[7], padded("  wordlen:  Optional. A text string must be this long to qualify as a word."));
-  EXPECT_EQ(lines[8], padded("  /Q        Quiet mode.  Output only the words found and error messages."));
-  EXPECT_EQ(lines[9], padded("  /S        No spaces.  Does not count space characters as part of a word."));
-  EXPECT_EQ(lines[10], "  /E        Outputs only words of EXACTLY 'wordlen' characters. Default is off");
-  EXPECT_EQ(lines[11], "  /?        Shows this help screen." + std::string(12, ' ') + "\t\t" + std::string(23, ' ') +
-                           "\t  ");
-  EXPECT_EQ(lines[12], std::string(50, ' ') + "\t\t\t" + std::string(20, ' '));
-  EXPECT_EQ(lines[13].size(), 78u);
-  EXPECT_EQ(lines[13].find_first_of("\t\r"), std::string::npos);
-  EXPECT_NE(lines[13].find_first_not_of(' '), std::string::npos) << "a notice, not a blank line";
+  EXPECT_EQ(visible(scanner::help_screen()), visible(testing_support::wordsift_help_screen()));
 }
 
 // --- the scanner core ------------------------------------------------------
 
 scan_settings settings(std::int16_t wordlen, bool exact = false, bool nospaces = false, bool quiet = true) {
-  scan_settings s;
-  s.filename = "f";
-  s.wordlen = wordlen;
-  s.exact = exact;
-  s.nospaces = nospaces;
-  s.quiet = quiet;
-  return s;
+  return {.filename = "f", .wordlen = wordlen, .quiet = quiet, .exact = exact, .nospaces = nospaces};
 }
 
 std::string scan_by(cpu::tier tier, const scan_settings& s, std::string_view input,

@@ -7,6 +7,7 @@
 #include <random>
 #include <string>
 
+#include "program_texts.h"
 #include "run.h"
 #include "tally.h"
 
@@ -202,12 +203,13 @@ TEST(chart_row, pads_counts_to_seven_and_keeps_longer_ones_whole) {
 }
 
 TEST(chart, heading_rows_and_closing_line) {
-  letter_table letters = tally::alphabet();
-  count_table counts = with({{'B', 5}, {'D', 5}});
-  tally::rank_letters(letters, counts);
+  const std::string ranked = "BDACEFGHIJKLMNOPQRSTUVWXYZ";
+  letter_table letters;
+  std::copy(ranked.begin(), ranked.end(), letters.begin());
+  count_table counts{5, 5};
   std::string expected = "Letter Frequency Chart for notes.txt:\n";
-  const std::string left = "BDACEFGHIJKLM", right = "NOPQRSTUVWXYZ";
-  for (std::size_t r = 0; r < 13; ++r) expected += tally::chart_row(left[r], r < 2 ? 5 : 0, right[r], 0);
+  // Each row as a screen shows it, and the blanks of the right count's field.
+  for (const std::string& row : testing_support::b_and_d_rows()) expected += row + std::string(6, ' ') + "\n";
   expected += "\r\nProcessing complete.\n";
   EXPECT_EQ(visible(tally::chart("notes.txt", letters, counts)), visible(expected));
 }

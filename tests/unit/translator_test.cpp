@@ -19,33 +19,23 @@ namespace {
 
 using namespace std::string_literals;
 using testing_support::crlf;
+using testing_support::find_keyword;
+using testing_support::keyword_by_the_rules;
 using testing_support::translated_by_the_rules;
+using testing_support::upcase_copy;
 using testing_support::visible;
 using translator::filter_path;
 using translator::line_ends;
 
-class translator_table : public ::testing::Test {
- protected:
-  static void SetUpTestSuite() { translator::normalise_keywords(); }
-};
-
-// What a lookup must answer: the first index whose normalised keyword equals
-// the upper-cased word, found by walking the table from index 0.
-std::optional<std::size_t> linear_find(std::string_view word) {
-  std::string upper = translator::upcase_copy(word);
-  for (std::size_t i = 0; i < translator::keyword_count; ++i)
-    if (translator::keyword(i) == upper) return i;
-  return std::nullopt;
-}
-
-TEST_F(translator_table, holds_120_fields_of_the_right_shape) {
+TEST(translator_table, holds_120_fields_of_the_right_shape) {
   std::size_t longest_keyword = 0, longest_translation = 0;
   for (std::size_t i = 0; i < translator::keyword_count; ++i) {
     ASSERT_FALSE(translator::keyword(i).empty()) << i;
     ASSERT_FALSE(translator::translations[i].empty()) << i;
     longest_keyword = std::max(longest_keyword, translator::keyword(i).size());
     longest_translation = std::max(longest_translation, translator::translations[i].size());
-    for (char c : translator::keywords[i]) ASSERT_FALSE(c >= 'a' && c <= 'z') << "normalised: " << i;
+    // Shown in upper case, the stored keyword's letters raised.
+    ASSERT_EQ(translator::keyword(i), upcase_copy(translator::keyword_entries[i].keyword)) << i;
   }
   EXPECT_EQ(longest_keyword, 11u);
   EXPECT_EQ(longest_translation, 31u);
@@ -61,11 +51,11 @@ TEST_F(translator_table, holds_120_fields_of_the_right_shape) {
 }
 
 TEST(upcase_copy, raises_only_a_to_z) {
-  EXPECT_EQ(translator::upcase_copy("azAZ09'-:)`{@[\x80\xE4\xFF"), "AZAZ09'-:)`{@[\x80\xE4\xFF");
-  EXPECT_EQ(translator::upcase_copy(""), "");
+  EXPECT_EQ(upcase_copy("azAZ09'-:)`{@[\x80\xE4\xFF"), "AZAZ09'-:)`{@[\x80\xE4\xFF");
+  EXPECT_EQ(upcase_copy(""), "");
 }
 
-TEST_F(translator_table, lookup_cases) {
+TEST(translator_table, lookup_cases) {
   struct lookup_case {
     std::string word;
     std::optional<std::size_t> index;
@@ -80,13 +70,16 @@ TEST_F(translator_table, lookup_cases) {
       {"\0it"s, {}},      {"it\t", {}},      {"reply", {}},     {"replied", 119},   {"thing", 35},
       {std::string(16, '\xFF'), {}}, {std::string(40, '\xFF'), {}},  // found by fuzzing: once matched the sentinel
   };
-  for (const lookup_case& c : cases) EXPECT_EQ(translator::find_keyword(c.word), c.index) << visible(c.word);
+  for (const lookup_case& c : cases) {
+    EXPECT_EQ(find_keyword(c.word), c.index) << visible(c.word);
+    EXPECT_EQ(keyword_by_the_rules(c.word), c.index) << "the rules, " << visible(c.word);
+  }
 }
 
 // Every keyword in many spellings, its neighbours, and random words (none
 // with a NUL, as the filter's are): the hashed lookup answers what the scan
 // from index 0 answers, and so does the branch-free form over a padded buffer.
-TEST_F(translator_table, lookup_agrees_with_a_scan_of_the_table) {
+TEST(translator_table, lookup_agrees_with_a_scan_of_the_table) {
   std::mt19937 random(12345);
   std::vector<std::string> words;
   for (std::size_t i = 0; i < translator::keyword_count; ++i) {
@@ -119,9 +112,9 @@ TEST_F(translator_table, lookup_agrees_with_a_scan_of_the_table) {
   for (int value = 1; value < 256; ++value)
     for (std::size_t n : {8, 15, 16, 17, 24}) words.emplace_back(n, static_cast<char>(value));
   for (const std::string& w : words) {
-    ASSERT_EQ(translator::find_keyword(w), linear_find(w)) << visible(w);
+    auto expected = keyword_by_the_rules(w);
+    ASSERT_EQ(find_keyword(w), expected) << visible(w);
     std::string padded = w + std::string(16, '\x61');
-    auto expected = linear_find(w);
     auto found = translator::lookup::find_masked(padded.data(), w.size());
     ASSERT_EQ(found.matched != 0, expected.has_value()) << visible(w);
     if (expected) {
@@ -288,7 +281,7 @@ TEST(dump_requested, only_a_whole_slash_w_argument) {
   }
 }
 
-TEST_F(translator_table, dump_report) {
+TEST(translator_table, dump_report) {
   std::string report = translator::dump_keywords("/usr/bin/rustik", {"translator/main.cpp", "14:05:09", "Jan 02 2001"});
   std::vector<std::string> lines;
   for (std::size_t from = 0, lf; (lf = report.find('\n', from)) != std::string::npos; from = lf + 1)
@@ -303,8 +296,8 @@ TEST_F(translator_table, dump_report) {
                                          "Original <---> Translated to:",
                                          "^^^^^^^^^^^^^^^^^^^^^^^^^^^^^"};
   EXPECT_EQ(std::vector<std::string>(lines.begin(), lines.begin() + 7), head);
-  for (std::size_t i = 0; i < translator::keyword_count; ++i)
-    EXPECT_EQ(lines[7 + i], std::string(translator::keyword(i)) + " <---> " + std::string(translator::translations[i]));
+  EXPECT_EQ(visible(report), visible(testing_support::keyword_dump_by_the_rules(
+                                "/usr/bin/rustik", "translator/main.cpp", "14:05:09 / Jan 02 2001")));
   EXPECT_EQ(lines[7], "IT <---> hit");
   EXPECT_EQ(lines[8], "ISN'T <---> ain't");
   EXPECT_EQ(lines[7 + 24], "HUH <---> What in tarnation?!");
