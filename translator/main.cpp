@@ -7,7 +7,6 @@
 #include "filter.h"
 #include "input.h"
 #include "keyword_dump.h"
-#include "keyword_table.h"
 #include "output.h"
 #include "process.h"
 
