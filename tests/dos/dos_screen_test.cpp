@@ -8,6 +8,7 @@
 #include <cctype>
 
 #include "dos_session.h"
+#include "program_texts.h"
 #include "run.h"
 
 namespace dos_tests {
@@ -73,16 +74,6 @@ void expect_shown(const step& s, const std::vector<std::string>& top_rows, std::
   EXPECT_EQ(s.shown.cursor, cursor) << s.command_line;
 }
 
-// The 13 chart rows of a text holding only b and d, five times each.
-std::vector<std::string> b_and_d_rows() {
-  const std::string left = "BDACEFGHIJKLM", right = "NOPQRSTUVWXYZ";
-  std::vector<std::string> chart_rows;
-  for (std::size_t r = 0; r < 13; ++r)
-    chart_rows.push_back(std::string(1, left[r]) + " = " + (r < 2 ? "5      " : "0      ") + std::string(22, ' ') +
-                         right[r] + " = 0");
-  return chart_rows;
-}
-
 TEST(dos_screen, usage_screen_on_the_blanked_screen) {
   const step& s = screen_step("USAGE");
   ASSERT_TRUE(s.ran);
@@ -108,7 +99,7 @@ TEST(dos_screen, chart_screen_in_the_colours_under_the_cursor_blinking_off) {
   ASSERT_TRUE(s.ran);
   EXPECT_EQ(s.exit_code, 0);
   std::vector<std::string> shown = {"Letter Frequency Chart for notes.txt:"};
-  for (const std::string& row : b_and_d_rows()) shown.push_back(row);
+  for (const std::string& row : testing_support::b_and_d_rows()) shown.push_back(row);
   shown.insert(shown.end(), {"", "Processing complete."});
   expect_shown(s, shown, {1, 17});
   // The cell under the cursor was 9Eh (blinking bright yellow on blue).
