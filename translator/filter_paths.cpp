@@ -258,7 +258,30 @@ TRANSLATOR_AVX2 inline lookup::probe probe_by_bzhi(const char* word, std::size_t
   return lookup::probe_cut(_bzhi_u64(w0, 8 * n), w1 & lookup::table.high_bytes[n], _bzhi_u64(w0 | lookup::fold_all, 8 * n));
 }
 
-struct avx2_isa : one_by_one<avx2_isa> {
+// The second loop of a sieve: the words noted (their indices in ends)
+// looked up one by one. The k-th hit is written once the k-th note has been
+// read, never before, so that the notes may stand where the hits go.
+TRANSLATOR_AVX2 inline std::size_t look_up_noted(const char* text, const std::uint32_t* ends, const std::uint32_t* noted,
+                                                 std::size_t notes, std::uint32_t* hits, std::size_t found) {
+  for (std::size_t i = 0; i < notes; ++i) {
+    std::uint32_t j = noted[i];
+    std::uint32_t start = ends[j - 1] + 1, stop = ends[j];
+    lookup::probe p = probe_by_bzhi(text + start, stop - start);
+    hits[found] = stop << 8 | p.keyword;
+    found += p.matched;
+  }
+  return found;
+}
+
+// The slots of the lookup's table that hold a keyword, as a map of bits.
+inline constexpr std::array<std::uint64_t, lookup::slot_count / 64> lookup_slots = [] {
+  std::array<std::uint64_t, lookup::slot_count / 64> map{};
+  for (std::size_t s = 0; s < lookup::slot_count; ++s)
+    if (lookup::table.keyword_index[s] != lookup::no_keyword) map[s / 64] |= std::uint64_t{1} << (s % 64);
+  return map;
+}();
+
+struct avx2_isa {
   using vec = __m256i;
   using mask = __m256i;
   static constexpr std::size_t width = 32;
@@ -289,6 +312,30 @@ struct avx2_isa : one_by_one<avx2_isa> {
   }
 
   TRANSLATOR_AVX2 static std::size_t popcount(std::uint64_t x) { return static_cast<std::size_t>(std::popcount(x)); }
+  TRANSLATOR_AVX2 static std::size_t flatten(std::uint64_t mask, std::uint32_t base, std::uint32_t* ends) {
+    return flatten_bits<avx2_isa>(mask, base, ends);
+  }
+
+  // Pass 2 in two loops: a sieve notes the words of a keyword's size whose
+  // first eight bytes lead to a slot that holds a keyword, then only those
+  // are looked up (a fifth of the words of prose, and no branch on which).
+  TRANSLATOR_AVX2 static std::size_t look_up_words(const char* text, const std::uint32_t* ends, std::size_t count,
+                                                   std::uint32_t* hits, std::size_t found) {
+    std::uint32_t* const noted = hits + found;
+    std::size_t notes = 0;
+    for (std::size_t k = 1; k < count; ++k) {
+      std::uint32_t start = ends[k - 1] + 1, size = ends[k] - start;
+      // bzhi keeps all 64 bits from a count of 64 to 255, and a word longer
+      // than that is of no keyword's size anyway.
+      std::uint64_t hashed = _bzhi_u64(bits::load_le64(text + start) | lookup::fold_all, 8 * size);
+      std::size_t slot = lookup::slot_of(hashed, lookup::table.multiplier);
+      std::uint64_t sized = size - lookup::shortest_keyword <= lookup::longest_keyword - lookup::shortest_keyword;
+      noted[notes] = static_cast<std::uint32_t>(k);
+      notes += (lookup_slots[slot / 64] >> (slot % 64)) & lookup::opaque(sized);
+    }
+    return look_up_noted(text, ends, noted, notes, hits, found);
+  }
+
   TRANSLATOR_AVX2 static lookup::probe probe(const char* word, std::size_t size) { return probe_by_bzhi(word, size); }
   // 32 bytes a move (the compiler's own copies here take 16).
   TRANSLATOR_AVX2 static void copy32(char* to, const char* from) { store(to, load(from)); }
@@ -402,8 +449,7 @@ struct avx512_isa {
   // branch depends on how many of eight words the sieve lets through. Each
   // word's first eight bytes are cut out of the 128 bytes from the first
   // word's start; a word that reaches beyond them is looked up whatever the
-  // sieve says. The words let through are noted where their hits go: the
-  // k-th hit is written once the k-th note has been read, never before.
+  // sieve says.
   TRANSLATOR_AVX512 static std::size_t look_up_words(const char* text, const std::uint32_t* ends, std::size_t count,
                                                      std::uint32_t* hits, std::size_t found) {
     const vec map_low = _mm512_load_si512(keyword_slots.used.data());
@@ -444,14 +490,7 @@ struct avx512_isa {
       _mm256_storeu_si256(reinterpret_cast<__m256i*>(noted + notes), _mm256_maskz_compress_epi32(maybe, which));
       notes += static_cast<std::size_t>(std::popcount(static_cast<unsigned>(maybe)));
     }
-    for (std::size_t i = 0; i < notes; ++i) {
-      std::uint32_t j = noted[i];
-      std::uint32_t start = ends[j - 1] + 1, stop = ends[j];
-      lookup::probe p = probe_by_bzhi(text + start, stop - start);
-      hits[found] = stop << 8 | p.keyword;
-      found += p.matched;
-    }
-    return found;
+    return look_up_noted(text, ends, noted, notes, hits, found);
   }
 
   TRANSLATOR_AVX512 static lookup::probe probe(const char* word, std::size_t size) { return probe_by_bzhi(word, size); }
