@@ -15,8 +15,8 @@
 // AVX2: eight bytes at a time by a table of shuffles, whatever the LFs;
 // AVX-512: every byte doubled, then the copies that are not CRs before an
 // LF compressed away), how a mask of delimiters becomes offsets (bit by bit;
-// AVX-512: compressed), and, on AVX-512 alone, a sieve over eight words at
-// a time ahead of the lookups.
+// AVX-512: compressed), and how the lookups are sieved: not at all on SSE2,
+// word by word on AVX2, eight words at a time on AVX-512.
 #include <bit>
 
 #include "filter.h"
@@ -87,19 +87,6 @@ inline std::size_t flatten_bits(std::uint64_t mask, std::uint32_t base, std::uin
   return count;
 }
 
-// The defaults of the tiers up to AVX2: offsets bit by bit, lookups one
-// word at a time.
-template <class isa>
-struct one_by_one {
-  static std::size_t flatten(std::uint64_t mask, std::uint32_t base, std::uint32_t* ends) {
-    return flatten_bits<isa>(mask, base, ends);
-  }
-  static std::size_t look_up_words(const char* text, const std::uint32_t* ends, std::size_t count, std::uint32_t* hits,
-                                   std::size_t found) {
-    return core::look_up_each<isa>(text, ends, count, hits, found);
-  }
-};
-
 // The operations translate_words needs, from an instruction set's
 // primitives.
 template <class isa>
@@ -162,7 +149,7 @@ inline __m128i blend_row(const std::uint8_t (&table)[17][16], unsigned at) {
 }
 
 // 128-bit vectors, masks as vectors of 0 or 0xFF bytes.
-struct sse2_isa : one_by_one<sse2_isa> {
+struct sse2_isa {
   using vec = __m128i;
   using mask = __m128i;
   static constexpr std::size_t width = 16;
@@ -211,6 +198,13 @@ struct sse2_isa : one_by_one<sse2_isa> {
     x = (x & 0x3333333333333333) + ((x >> 2) & 0x3333333333333333);
     x = (x + (x >> 4)) & 0x0F0F0F0F0F0F0F0F;
     return static_cast<std::size_t>((x * 0x0101010101010101) >> 56);
+  }
+  static std::size_t flatten(std::uint64_t mask, std::uint32_t base, std::uint32_t* ends) {
+    return flatten_bits<sse2_isa>(mask, base, ends);
+  }
+  static std::size_t look_up_words(const char* text, const std::uint32_t* ends, std::size_t count, std::uint32_t* hits,
+                                   std::size_t found) {
+    return core::look_up_each<sse2_isa>(text, ends, count, hits, found);
   }
 };
 
