@@ -26,8 +26,10 @@
 #include <immintrin.h>
 
 // The rules' templates take and return vectors wider than the file's own
-// instruction set; they are only ever inlined into a kernel that has it, so
-// no call crosses the ABI gcc warns of. gcc 12's AVX-512 intrinsics leave
+// instruction set, wrapped in a struct above 128 bits (clang refuses a bare
+// one between functions of different instruction sets); they are only ever
+// inlined into a kernel that has it, so no call crosses the ABI gcc warns
+// of. gcc 12's AVX-512 intrinsics leave
 // their unused pass-through operands uninitialised on purpose.
 #pragma GCC diagnostic ignored "-Wpsabi"
 #if !defined(__clang__)
@@ -276,33 +278,35 @@ inline constexpr std::array<std::uint64_t, lookup::slot_count / 64> lookup_slots
 }();
 
 struct avx2_isa {
-  using vec = __m256i;
-  using mask = __m256i;
+  struct vec {
+    __m256i v;
+  };
+  using mask = vec;
   static constexpr std::size_t width = 32;
-  TRANSLATOR_AVX2 static vec load(const char* p) { return _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p)); }
-  TRANSLATOR_AVX2 static void store(char* p, vec v) { _mm256_storeu_si256(reinterpret_cast<__m256i*>(p), v); }
-  TRANSLATOR_AVX2 static mask eq(vec v, char c) { return _mm256_cmpeq_epi8(v, _mm256_set1_epi8(c)); }
-  TRANSLATOR_AVX2 static mask both(mask a, mask b) { return _mm256_and_si256(a, b); }
+  TRANSLATOR_AVX2 static vec load(const char* p) { return {_mm256_loadu_si256(reinterpret_cast<const __m256i*>(p))}; }
+  TRANSLATOR_AVX2 static void store(char* p, vec v) { _mm256_storeu_si256(reinterpret_cast<__m256i*>(p), v.v); }
+  TRANSLATOR_AVX2 static mask eq(vec v, char c) { return {_mm256_cmpeq_epi8(v.v, _mm256_set1_epi8(c))}; }
+  TRANSLATOR_AVX2 static mask both(mask a, mask b) { return {_mm256_and_si256(a.v, b.v)}; }
   TRANSLATOR_AVX2 static vec xor_where(vec v, mask m, char c) {
-    return _mm256_xor_si256(v, _mm256_and_si256(m, _mm256_set1_epi8(c)));
+    return {_mm256_xor_si256(v.v, _mm256_and_si256(m.v, _mm256_set1_epi8(c)))};
   }
-  TRANSLATOR_AVX2 static std::uint64_t bits(mask m) { return static_cast<std::uint32_t>(_mm256_movemask_epi8(m)); }
+  TRANSLATOR_AVX2 static std::uint64_t bits(mask m) { return static_cast<std::uint32_t>(_mm256_movemask_epi8(m.v)); }
 
-  TRANSLATOR_AVX2 static vec table16(const std::array<std::uint8_t, 16>& t) {
+  TRANSLATOR_AVX2 static __m256i table16(const std::array<std::uint8_t, 16>& t) {
     return _mm256_broadcastsi128_si256(_mm_loadu_si128(reinterpret_cast<const __m128i*>(t.data())));
   }
   // The nibble tables of delimiters.h.
   TRANSLATOR_AVX2 static mask delimiters(vec v) {
     const __m256i nibble = _mm256_set1_epi8(0x0F);
-    __m256i low = _mm256_shuffle_epi8(table16(low_nibble_bits), _mm256_and_si256(v, nibble));
-    __m256i high = _mm256_shuffle_epi8(table16(high_nibble_bits), _mm256_and_si256(_mm256_srli_epi16(v, 4), nibble));
-    return _mm256_xor_si256(_mm256_cmpeq_epi8(_mm256_and_si256(low, high), _mm256_setzero_si256()), _mm256_set1_epi8(-1));
+    __m256i low = _mm256_shuffle_epi8(table16(low_nibble_bits), _mm256_and_si256(v.v, nibble));
+    __m256i high = _mm256_shuffle_epi8(table16(high_nibble_bits), _mm256_and_si256(_mm256_srli_epi16(v.v, 4), nibble));
+    return {_mm256_xor_si256(_mm256_cmpeq_epi8(_mm256_and_si256(low, high), _mm256_setzero_si256()), _mm256_set1_epi8(-1))};
   }
 
   TRANSLATOR_AVX2 static char* expand(vec v, char* out) {
     auto lfs = static_cast<unsigned>(bits(eq(v, '\n')));
-    out = expand_sixteen(_mm256_castsi256_si128(v), lfs & 0xFFFF, out);
-    return expand_sixteen(_mm256_extracti128_si256(v, 1), lfs >> 16, out);
+    out = expand_sixteen(_mm256_castsi256_si128(v.v), lfs & 0xFFFF, out);
+    return expand_sixteen(_mm256_extracti128_si256(v.v, 1), lfs >> 16, out);
   }
 
   TRANSLATOR_AVX2 static std::size_t popcount(std::uint64_t x) { return static_cast<std::size_t>(std::popcount(x)); }
@@ -390,26 +394,29 @@ inline constexpr byte_patterns patterns = [] {
 }();
 
 struct avx512_isa {
-  using vec = __m512i;
+  struct vec {
+    __m512i v;
+  };
   using mask = __mmask64;
   static constexpr std::size_t width = 64;
-  TRANSLATOR_AVX512 static vec load(const char* p) { return _mm512_loadu_si512(p); }
-  TRANSLATOR_AVX512 static vec pattern(const std::array<std::uint8_t, 64>& p) { return _mm512_load_si512(p.data()); }
-  TRANSLATOR_AVX512 static void store(char* p, vec v) { _mm512_storeu_si512(p, v); }
-  TRANSLATOR_AVX512 static mask eq(vec v, char c) { return _mm512_cmpeq_epi8_mask(v, _mm512_set1_epi8(c)); }
+  TRANSLATOR_AVX512 static vec load(const char* p) { return {_mm512_loadu_si512(p)}; }
+  TRANSLATOR_AVX512 static __m512i pattern(const std::array<std::uint8_t, 64>& p) { return _mm512_load_si512(p.data()); }
+  TRANSLATOR_AVX512 static void store(char* p, __m512i v) { _mm512_storeu_si512(p, v); }
+  TRANSLATOR_AVX512 static void store(char* p, vec v) { store(p, v.v); }
+  TRANSLATOR_AVX512 static mask eq(vec v, char c) { return _mm512_cmpeq_epi8_mask(v.v, _mm512_set1_epi8(c)); }
   TRANSLATOR_AVX512 static mask both(mask a, mask b) { return a & b; }
   TRANSLATOR_AVX512 static vec xor_where(vec v, mask m, char c) {
-    return _mm512_xor_si512(v, _mm512_maskz_mov_epi8(m, _mm512_set1_epi8(c)));
+    return {_mm512_xor_si512(v.v, _mm512_maskz_mov_epi8(m, _mm512_set1_epi8(c)))};
   }
   TRANSLATOR_AVX512 static std::uint64_t bits(mask m) { return m; }
   // One permute looks each byte's low six bits up.
   TRANSLATOR_AVX512 static mask delimiters(vec v) {
-    return _mm512_cmpeq_epi8_mask(_mm512_permutexvar_epi8(v, pattern(patterns.echo)), v);
+    return _mm512_cmpeq_epi8_mask(_mm512_permutexvar_epi8(v.v, pattern(patterns.echo)), v.v);
   }
 
   // Each byte doubled; of the two copies the first stays only before an LF,
   // where it becomes a CR.
-  TRANSLATOR_AVX512 static char* expand_doubled(vec doubled, std::uint64_t crs, char* out) {
+  TRANSLATOR_AVX512 static char* expand_doubled(__m512i doubled, std::uint64_t crs, char* out) {
     std::uint64_t keep = crs | 0xAAAAAAAAAAAAAAAA;
     store(out, _mm512_maskz_compress_epi8(keep, _mm512_mask_mov_epi8(doubled, crs, _mm512_set1_epi8('\r'))));
     return out + std::popcount(keep);
@@ -417,8 +424,8 @@ struct avx512_isa {
   TRANSLATOR_AVX512 static char* expand(vec v, char* out) {
     std::uint64_t lfs = eq(v, '\n');
     constexpr std::uint64_t even = 0x5555555555555555;
-    out = expand_doubled(_mm512_permutexvar_epi8(pattern(patterns.first_half), v), _pdep_u64(lfs, even), out);
-    return expand_doubled(_mm512_permutexvar_epi8(pattern(patterns.second_half), v), _pdep_u64(lfs >> 32, even), out);
+    out = expand_doubled(_mm512_permutexvar_epi8(pattern(patterns.first_half), v.v), _pdep_u64(lfs, even), out);
+    return expand_doubled(_mm512_permutexvar_epi8(pattern(patterns.second_half), v.v), _pdep_u64(lfs >> 32, even), out);
   }
 
   // The offsets of the set bits, compressed out of 0 to 63; 32 are written
@@ -427,7 +434,7 @@ struct avx512_isa {
     _mm512_storeu_si512(ends, _mm512_add_epi32(_mm512_cvtepu8_epi32(offsets), _mm512_set1_epi32(static_cast<int>(base))));
   }
   TRANSLATOR_AVX512 static std::size_t flatten(std::uint64_t mask, std::uint32_t base, std::uint32_t* ends) {
-    vec offsets = _mm512_maskz_compress_epi8(mask, pattern(patterns.offsets));
+    __m512i offsets = _mm512_maskz_compress_epi8(mask, pattern(patterns.offsets));
     store_offsets(ends, _mm512_castsi512_si128(offsets), base);
     store_offsets(ends + 16, _mm512_extracti32x4_epi32(offsets, 1), base);
     auto count = static_cast<std::size_t>(std::popcount(mask));
@@ -446,10 +453,10 @@ struct avx512_isa {
   // sieve says.
   TRANSLATOR_AVX512 static std::size_t look_up_words(const char* text, const std::uint32_t* ends, std::size_t count,
                                                      std::uint32_t* hits, std::size_t found) {
-    const vec map_low = _mm512_load_si512(keyword_slots.used.data());
-    const vec map_high = _mm512_load_si512(keyword_slots.used.data() + 8);
-    const vec fold = _mm512_set1_epi8(0x20);
-    const vec byte_in_word = pattern(patterns.byte_in_word);
+    const __m512i map_low = _mm512_load_si512(keyword_slots.used.data());
+    const __m512i map_high = _mm512_load_si512(keyword_slots.used.data() + 8);
+    const __m512i fold = _mm512_set1_epi8(0x20);
+    const __m512i byte_in_word = pattern(patterns.byte_in_word);
     std::uint32_t* const noted = hits + found;
     std::size_t notes = 0;
     for (std::size_t k = 1; k < count; k += 8) {
@@ -466,16 +473,16 @@ struct avx512_isa {
       unsigned beyond = _mm256_cmpgt_epu32_mask(_mm256_add_epi32(from_window, cut), _mm256_set1_epi32(128));
       unsigned words = count - k >= 8 ? 0xFF : (1u << (count - k)) - 1;
 
-      vec both_halves = _mm512_inserti64x4(_mm512_castsi256_si512(from_window), cut, 1);
-      vec index = _mm512_add_epi8(_mm512_permutexvar_epi8(pattern(patterns.word_start), both_halves), byte_in_word);
+      __m512i both_halves = _mm512_inserti64x4(_mm512_castsi256_si512(from_window), cut, 1);
+      __m512i index = _mm512_add_epi8(_mm512_permutexvar_epi8(pattern(patterns.word_start), both_halves), byte_in_word);
       mask inside = _mm512_cmplt_epu8_mask(byte_in_word, _mm512_permutexvar_epi8(pattern(patterns.word_size), both_halves));
-      vec hashed = _mm512_maskz_permutex2var_epi8(inside, _mm512_or_si512(load(text + window), fold), index,
-                                                  _mm512_or_si512(load(text + window + 64), fold));
-      vec h = _mm512_add_epi64(_mm512_mul_epu32(hashed, _mm512_set1_epi64(sieve_low)),
+      __m512i hashed = _mm512_maskz_permutex2var_epi8(inside, _mm512_or_si512(_mm512_loadu_si512(text + window), fold), index,
+                                                  _mm512_or_si512(_mm512_loadu_si512(text + window + 64), fold));
+      __m512i h = _mm512_add_epi64(_mm512_mul_epu32(hashed, _mm512_set1_epi64(sieve_low)),
                                _mm512_mul_epu32(_mm512_srli_epi64(hashed, 32), _mm512_set1_epi64(sieve_high)));
       // Slot bits 22 to 31 of h: the map's word from bits 28 to 31, its bit
       // from bits 22 to 27.
-      vec map_word = _mm512_permutex2var_epi64(map_low, _mm512_srli_epi64(h, 28), map_high);
+      __m512i map_word = _mm512_permutex2var_epi64(map_low, _mm512_srli_epi64(h, 28), map_high);
       std::uint64_t used = _mm512_bitshuffle_epi64_mask(map_word, _mm512_srli_epi64(h, 22));
       auto sieved = static_cast<unsigned>(_pext_u64(used, 0x0101010101010101));
 
@@ -491,7 +498,7 @@ struct avx512_isa {
   TRANSLATOR_AVX512 static void copy32(char* to, const char* from) {
     _mm256_storeu_si256(reinterpret_cast<__m256i*>(to), _mm256_loadu_si256(reinterpret_cast<const __m256i*>(from)));
   }
-  TRANSLATOR_AVX512 static void copy64(char* to, const char* from) { store(to, load(from)); }
+  TRANSLATOR_AVX512 static void copy64(char* to, const char* from) { store(to, _mm512_loadu_si512(from)); }
 };
 
 #define TRANSLATOR_KERNELS(tier, attributes, isa)                                                                   \
