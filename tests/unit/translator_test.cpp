@@ -189,6 +189,12 @@ struct filter_case {
 
 const std::string long_word(300, 'q');
 
+std::string repeated(std::string_view piece, std::size_t times) {
+  std::string out;
+  for (std::size_t i = 0; i < times; ++i) out += piece;
+  return out;
+}
+
 const filter_case filter_cases[] = {
     {"example_toy", "It isn't nothing, just a toy.\n", "hit ain't nary a thang, jest a gee-haw whimmy-diddle.\n"},
     {"example_walking", "Walking and talking, anything goes!\n", "moseyin' an' talkin', nothin' high-tails it!\n"},
@@ -224,6 +230,10 @@ const filter_case filter_cases[] = {
     {"high_byte_run", "It " + std::string(17, '\xFF') + "isn't it", "hit " + std::string(17, '\xFF') + "isn't hit"},
     {"high_byte_run_of_16", std::string(16, '\xFF') + " " + std::string(32, '\xFF'),
      std::string(16, '\xFF') + " " + std::string(32, '\xFF')},
+    // 38 and 50 delimiters in 64 bytes: more word ends than a chunk's usual
+    // share, which the word finder writes out apart.
+    {"dense_delimiters", repeated(",;.it", 20), repeated(",;.hit", 20)},
+    {"denser_delimiters", repeated(",,,,,,,it", 10), repeated(",,,,,,,hit", 10)},
 };
 
 // The reference itself reproduces the hand-written table.
