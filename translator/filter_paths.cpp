@@ -269,12 +269,12 @@ TRANSLATOR_AVX2 inline std::size_t look_up_noted(const char* text, const std::ui
   return found;
 }
 
-// The slots of the lookup's table that hold a keyword, as a map of bits.
-inline constexpr std::array<std::uint64_t, lookup::slot_count / 64> lookup_slots = [] {
-  std::array<std::uint64_t, lookup::slot_count / 64> map{};
-  for (std::size_t s = 0; s < lookup::slot_count; ++s)
-    if (lookup::table.keyword_index[s] != lookup::no_keyword) map[s / 64] |= std::uint64_t{1} << (s % 64);
-  return map;
+// The size of the keyword in each slot of the lookup's table (0 where
+// there is none).
+inline constexpr std::array<std::uint8_t, lookup::slot_count> slot_sizes = [] {
+  std::array<std::uint8_t, lookup::slot_count> sizes{};
+  for (std::size_t s = 0; s < lookup::slot_count; ++s) sizes[s] = core::keyword_sizes[lookup::table.keyword_index[s]];
+  return sizes;
 }();
 
 struct avx2_isa {
@@ -314,9 +314,9 @@ struct avx2_isa {
     return flatten_bits<avx2_isa>(mask, base, ends);
   }
 
-  // Pass 2 in two loops: a sieve notes the words of a keyword's size whose
-  // first eight bytes lead to a slot that holds a keyword, then only those
-  // are looked up (a fifth of the words of prose, and no branch on which).
+  // Pass 2 in two loops: a sieve notes the words whose first eight bytes
+  // lead to a slot that holds a keyword of their size, then only those are
+  // looked up (a sixth of the words of prose, and no branch on which).
   TRANSLATOR_AVX2 static std::size_t look_up_words(const char* text, const std::uint32_t* ends, std::size_t count,
                                                    std::uint32_t* hits, std::size_t found) {
     std::uint32_t* const noted = hits + found;
@@ -326,10 +326,8 @@ struct avx2_isa {
       // bzhi keeps all 64 bits from a count of 64 to 255, and a word longer
       // than that is of no keyword's size anyway.
       std::uint64_t hashed = _bzhi_u64(bits::load_le64(text + start) | lookup::fold_all, 8 * size);
-      std::size_t slot = lookup::slot_of(hashed, lookup::table.multiplier);
-      std::uint64_t sized = size - lookup::shortest_keyword <= lookup::longest_keyword - lookup::shortest_keyword;
       noted[notes] = static_cast<std::uint32_t>(k);
-      notes += (lookup_slots[slot / 64] >> (slot % 64)) & lookup::opaque(sized);
+      notes += slot_sizes[lookup::slot_of(hashed, lookup::table.multiplier)] == size;
     }
     return look_up_noted(text, ends, noted, notes, hits, found);
   }
