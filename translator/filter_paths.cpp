@@ -246,6 +246,10 @@ TRANSLATOR_AVX2 inline char* expand_sixteen(__m128i v, unsigned lfs, char* out) 
 
 // --- AVX2 and AVX-512 -------------------------------------------------------
 
+// The vectors of more than 128 bits as the rules see them (see above).
+struct ymm { __m256i v; };
+struct zmm { __m512i v; };
+
 // The lookup of a word cut to its size with bzhi, which saves the mask
 // loads of find_masked.
 TRANSLATOR_AVX2 inline lookup::probe probe_by_bzhi(const char* word, std::size_t size) {
@@ -278,9 +282,7 @@ inline constexpr std::array<std::uint8_t, lookup::slot_count> slot_sizes = [] {
 }();
 
 struct avx2_isa {
-  struct vec {
-    __m256i v;
-  };
+  using vec = ymm;
   using mask = vec;
   static constexpr std::size_t width = 32;
   TRANSLATOR_AVX2 static vec load(const char* p) { return {_mm256_loadu_si256(reinterpret_cast<const __m256i*>(p))}; }
@@ -392,9 +394,7 @@ inline constexpr byte_patterns patterns = [] {
 }();
 
 struct avx512_isa {
-  struct vec {
-    __m512i v;
-  };
+  using vec = zmm;
   using mask = __mmask64;
   static constexpr std::size_t width = 64;
   TRANSLATOR_AVX512 static vec load(const char* p) { return {_mm512_loadu_si512(p)}; }
