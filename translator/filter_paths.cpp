@@ -344,29 +344,28 @@ struct avx2_isa {
 };
 
 // The sieve of AVX-512: a word's first eight bytes, hashed as the lookup
-// hashes them (cut to its size, 0x20 set), lead to one of 1,024 slots, and a
-// map of 1,024 bits tells which slots a keyword leads to. Slots may be
-// shared (it only sieves); the multipliers are 32-bit, which AVX-512 F
-// multiplies.
-inline constexpr std::uint32_t sieve_low = 0x9E3779B1, sieve_high = 0x85EBCA77;
-
-constexpr std::size_t sieve_slot(std::uint64_t hashed) {
-  auto h = static_cast<std::uint32_t>((hashed & 0xFFFFFFFF) * sieve_low + (hashed >> 32) * sieve_high);
-  return h >> 22;
-}
-
+// hashes them (cut to its size, 0x20 set), lead to one of 1,024 slots in
+// each of two maps of 1,024 bits, which tell which slots a keyword leads to;
+// a word passes if both say so. Slots may be shared (it only sieves: of
+// the words of prose of a keyword's size that are no keyword, one map lets
+// about a ninth through, two about one in seventy); the multipliers are
+// 32-bit, which AVX-512 F multiplies.
 struct sieve_map {
+  std::uint32_t low, high;  // the multipliers of the hashed bytes' halves
   alignas(64) std::array<std::uint64_t, 16> used{};
 };
 
-inline constexpr sieve_map keyword_slots = [] {
-  sieve_map map;
+constexpr sieve_map make_sieve(std::uint32_t low, std::uint32_t high) {
+  sieve_map map{low, high};
   for (const keyword_entry& e : keyword_entries) {
-    std::size_t slot = sieve_slot(lookup::hashed_bytes(e.keyword));
+    std::uint64_t hashed = lookup::hashed_bytes(e.keyword);
+    std::size_t slot = static_cast<std::uint32_t>((hashed & 0xFFFFFFFF) * low + (hashed >> 32) * high) >> 22;
     map.used[slot / 64] |= std::uint64_t{1} << (slot % 64);
   }
   return map;
-}();
+}
+
+inline constexpr std::array<sieve_map, 2> sieves = {make_sieve(0x9E3779B1, 0x85EBCA77), make_sieve(0xC2B2AE3D, 0x27D4EB2F)};
 
 // Byte patterns for the vector permutes below.
 struct byte_patterns {
@@ -443,6 +442,17 @@ struct avx512_isa {
     return count;
   }
 
+  // Bit 8j set where the eight bytes of word j lead to a slot of the map.
+  // The slot is bits 22 to 31 of the hash: the map's word from bits 28 to
+  // 31, its bit from bits 22 to 27.
+  TRANSLATOR_AVX512 static std::uint64_t passes(const sieve_map& map, __m512i hashed) {
+    __m512i h = _mm512_add_epi64(_mm512_mul_epu32(hashed, _mm512_set1_epi64(map.low)),
+                                 _mm512_mul_epu32(_mm512_srli_epi64(hashed, 32), _mm512_set1_epi64(map.high)));
+    __m512i map_word = _mm512_permutex2var_epi64(_mm512_load_si512(map.used.data()), _mm512_srli_epi64(h, 28),
+                                                 _mm512_load_si512(map.used.data() + 8));
+    return _mm512_bitshuffle_epi64_mask(map_word, _mm512_srli_epi64(h, 22));
+  }
+
   // Pass 2 eight words at a time: the sieve marks the words that may be
   // keywords, and only those are looked up, in a second loop, so that no
   // branch depends on how many of eight words the sieve lets through. Each
@@ -451,8 +461,6 @@ struct avx512_isa {
   // sieve says.
   TRANSLATOR_AVX512 static std::size_t look_up_words(const char* text, const std::uint32_t* ends, std::size_t count,
                                                      std::uint32_t* hits, std::size_t found) {
-    const __m512i map_low = _mm512_load_si512(keyword_slots.used.data());
-    const __m512i map_high = _mm512_load_si512(keyword_slots.used.data() + 8);
     const __m512i fold = _mm512_set1_epi8(0x20);
     const __m512i byte_in_word = pattern(patterns.byte_in_word);
     std::uint32_t* const noted = hits + found;
@@ -476,12 +484,7 @@ struct avx512_isa {
       mask inside = _mm512_cmplt_epu8_mask(byte_in_word, _mm512_permutexvar_epi8(pattern(patterns.word_size), both_halves));
       __m512i hashed = _mm512_maskz_permutex2var_epi8(inside, _mm512_or_si512(_mm512_loadu_si512(text + window), fold), index,
                                                   _mm512_or_si512(_mm512_loadu_si512(text + window + 64), fold));
-      __m512i h = _mm512_add_epi64(_mm512_mul_epu32(hashed, _mm512_set1_epi64(sieve_low)),
-                               _mm512_mul_epu32(_mm512_srli_epi64(hashed, 32), _mm512_set1_epi64(sieve_high)));
-      // Slot bits 22 to 31 of h: the map's word from bits 28 to 31, its bit
-      // from bits 22 to 27.
-      __m512i map_word = _mm512_permutex2var_epi64(map_low, _mm512_srli_epi64(h, 28), map_high);
-      std::uint64_t used = _mm512_bitshuffle_epi64_mask(map_word, _mm512_srli_epi64(h, 22));
+      std::uint64_t used = passes(sieves[0], hashed) & passes(sieves[1], hashed);
       auto sieved = static_cast<unsigned>(_pext_u64(used, 0x0101010101010101));
 
       auto maybe = static_cast<__mmask8>((sieved | beyond) & sized & words);
