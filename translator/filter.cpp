@@ -45,10 +45,8 @@ static_assert(core::open_word_limit == 32 && core::largest_text > 32 * 1024 + 32
 
 bool is_delimiter(char c) { return is_delimiter_byte(c); }
 
-bool ends_in_ing(std::string_view word) { return word.size() >= 3 && word.substr(word.size() - 3) == "ing"; }
-
-translation_filter::translation_filter(line_ends ends, filter_path path)
-    : path_(path_available(path) ? path : fastest_path()), kernel_(core::kernel_for(path_)), crlf_(ends == line_ends::crlf) {}
+translation_filter::translation_filter(line_ends ends, cpu::tier tier)
+    : tier_(tier_available(tier) ? tier : fastest_tier()), kernel_(core::kernel_for(tier_)), crlf_(ends == line_ends::crlf) {}
 
 void translation_filter::reserve_slice(std::size_t slice) {
   if (slice <= slice_) return;
@@ -106,8 +104,13 @@ std::string_view translation_filter::finish() {
   std::string_view word(carried_.data(), carried_size_);
   int match = carried_spilled_ ? lookup::none : lookup::find(word);
   if (match != lookup::none) word = translations[static_cast<std::size_t>(match)];
-  std::memcpy(out, word.data(), word.size());
-  if (ends_in_ing(word)) out[word.size() - 1] = '\'';
+  // The "ing" rule as the finish applies it: a delimiter stands behind the
+  // word, and two zeros before it.
+  static_assert(carry_limit <= core::open_word_limit && sizeof(core::translation_slot) <= core::open_word_limit);
+  std::array<char, 2 + core::open_word_limit + 1> staged{};
+  std::memcpy(staged.data() + 2, word.data(), word.size());
+  staged[2 + word.size()] = ' ';
+  core::scalar_ops::finish(staged.data() + 2, word.size(), out, false);
   carried_size_ = 0;
   carried_spilled_ = false;
   return {produced_.data(), word.size()};

@@ -2,7 +2,7 @@
 // Words are the runs between the eight delimiters; a keyword is replaced by
 // its translation, then a final lower-case "ing" becomes "in'". NULs are
 // dropped. Output does not depend on where the input is split into blocks,
-// nor on the path (instruction set) that computes it.
+// nor on the tier (instruction set) that computes it.
 //
 // The core writes line ends in the form it is told: as LF, or already as
 // CR LF, the text-mode form, so that a program writes its output as it is
@@ -16,31 +16,32 @@
 #include <string_view>
 #include <vector>
 
+#include "cpu_tiers.h"
+
 namespace translator {
 
 // ; ! . ? / , space and line feed.
 bool is_delimiter(char c);
-
-// The "ing" rule's test: at least 3 bytes, the last three exactly "ing".
-bool ends_in_ing(std::string_view word);
 
 enum class line_ends : std::uint8_t {
   lf,    // each line feed as LF
   crlf,  // each line feed as CR LF (a CR in the text stays as it is)
 };
 
-// The instruction sets the filter's inner loop is built for. Every path
-// gives the same bytes; scalar runs anywhere, the others on x86-64
+// The instruction-set tiers the filter's inner loop is built with. Every
+// tier gives the same bytes; scalar runs anywhere, the others on x86-64
 // processors that have them.
-enum class filter_path : std::uint8_t { scalar, sse2, ssse3, avx2 };
-inline constexpr std::array<filter_path, 4> all_paths = {filter_path::scalar, filter_path::sse2, filter_path::ssse3,
-                                                         filter_path::avx2};
+#if defined(__x86_64__)
+inline constexpr std::array<cpu::tier, 4> built_tiers = {cpu::tier::scalar, cpu::tier::sse2, cpu::tier::avx2,
+                                                         cpu::tier::avx512};
+#else
+inline constexpr std::array<cpu::tier, 1> built_tiers = {cpu::tier::scalar};
+#endif
 
-std::string_view path_name(filter_path path);
 // Built into this program and supported by this processor.
-bool path_available(filter_path path);
-// The fastest available path.
-filter_path fastest_path();
+bool tier_available(cpu::tier tier);
+// The fastest available tier.
+cpu::tier fastest_tier();
 
 namespace core {
 struct buffers;
@@ -52,8 +53,8 @@ using translation_kernel = core::progress (*)(const char* text, std::size_t size
 
 class translation_filter {
  public:
-  // A path that is not available falls back to the fastest one.
-  explicit translation_filter(line_ends ends, filter_path path = fastest_path());
+  // A tier that is not available falls back to the fastest one.
+  explicit translation_filter(line_ends ends, cpu::tier tier = fastest_tier());
 
   // Translates a block of text (already in text mode). Returns the bytes
   // produced, valid until the next call. The word at the end of the block
@@ -64,7 +65,7 @@ class translation_filter {
   // End of input: the last word, if one is waiting.
   std::string_view finish();
 
-  filter_path path() const { return path_; }
+  cpu::tier tier() const { return tier_; }
 
  private:
   static constexpr std::size_t carry_limit = 32;          // longer words match no keyword
@@ -73,7 +74,7 @@ class translation_filter {
   char* translate_piece(std::span<const char> piece, char* out);
   void reserve_slice(std::size_t slice);
 
-  filter_path path_;
+  cpu::tier tier_;
   translation_kernel kernel_;
   bool crlf_;
 

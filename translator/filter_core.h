@@ -1,11 +1,13 @@
 // The filter's inner loop, written once over the operations of an
-// instruction set (the scalar ones are here; the x86-64 vector ones are in
-// filter_paths.cpp). It translates text in slices of a few KiB, each in four
-// passes that stay in the first-level cache:
+// instruction-set tier (the scalar ones are here; the x86-64 vector ones are
+// in filter_paths.cpp). It translates text in slices of a few KiB, each in
+// four passes that stay in the first-level cache:
 //
 //   1. the ends of the words: the offset of every delimiter, in order;
 //   2. the lookup of every word, without a branch on its result: only the
 //      words that are keywords are noted (a "hit": where, and which one);
+//      AVX2 and AVX-512 first sieve the words (AVX-512 eight at a time), so
+//      that only the sixth or so that may be keywords are looked up;
 //   3. the copy: the text between two hits as one run, each hit's
 //      translation in its place, into a staging buffer;
 //   4. the finish, from staging to the output: a "g" after "in" and before
@@ -18,10 +20,11 @@
 // (checked below). No slice ends inside a word: staging always ends just
 // behind a delimiter, so its "ing" tests need nothing from the next slice.
 //
-// On the vector paths nothing branches on the text except the rare long copy
-// (a run of more than 64 bytes between two hits) and, in the finish, a chunk
-// with more than one LF (32 bytes for AVX2, then 16). The scalar finish, for
-// processors without them and for DOS, simply tests each byte.
+// On the vector tiers nothing branches on the text but the rare long copy
+// (a run of more than 64 bytes between two hits), a chunk of 64 bytes with
+// more than 16 delimiters (32 on AVX-512), and, on SSE2 alone, a chunk of
+// 16 bytes with more than one LF. The scalar finish, for processors without
+// them and for DOS, simply tests each byte.
 #pragma once
 
 #include <algorithm>
@@ -84,10 +87,10 @@ inline constexpr std::size_t growth = [] {
 }();
 
 inline constexpr std::size_t max_slice = 4096;     // bytes of text per round of the four passes
-inline constexpr std::size_t text_padding = 64;    // readable bytes behind it (copies, vector loads)
+inline constexpr std::size_t text_padding = 128;   // readable bytes behind it (copies, vector loads)
 inline constexpr std::size_t staging_guard = 16;   // zero bytes before staging
 inline constexpr std::size_t staging_slack = 128;  // behind the staged bytes: fixed-size copies, zeros
-inline constexpr std::size_t output_slack = 64;    // writable bytes behind what a finish produces
+inline constexpr std::size_t output_slack = 128;   // writable bytes behind what a finish produces
 
 // The working memory of one slice size; each part grows with it.
 struct buffers {
@@ -100,8 +103,8 @@ struct buffers {
 // short (it may be a keyword); a longer one has its start written already.
 inline constexpr std::size_t open_word_limit = 32;
 
-constexpr std::size_t ends_needed(std::size_t slice) { return slice + 16; }
-constexpr std::size_t hits_needed(std::size_t slice) { return slice + 1; }
+constexpr std::size_t ends_needed(std::size_t slice) { return slice + 64; }
+constexpr std::size_t hits_needed(std::size_t slice) { return slice + 8; }
 constexpr std::size_t staging_needed(std::size_t slice) {
   return staging_guard + (slice + open_word_limit) * growth + staging_slack;
 }
@@ -120,6 +123,21 @@ struct progress {
 };
 static_assert(std::is_same_v<translation_kernel, progress (*)(const char*, std::size_t, std::size_t, bool, bool,
                                                               const buffers&, char*&)>);
+
+// Pass 2 one word at a time, from the second word of a slice (ends[1]) to
+// its last: each word's hit is written, the count moves on only for a
+// keyword. Returns the count.
+template <class ops>
+inline std::size_t look_up_each(const char* text, const std::uint32_t* ends, std::size_t count, std::uint32_t* hits,
+                                std::size_t found) {
+  for (std::size_t k = 1; k < count; ++k) {
+    std::uint32_t start = ends[k - 1] + 1, stop = ends[k];
+    lookup::probe p = ops::probe(text + start, stop - start);
+    hits[found] = stop << 8 | p.keyword;
+    found += p.matched;
+  }
+  return found;
+}
 
 // Translates every word of text[0, size) that a delimiter ends, writing the
 // result at out (which moves on). The first word may match a keyword only
@@ -150,22 +168,14 @@ inline progress translate_words(const char* text, std::size_t size, std::size_t 
     std::size_t ends = ops::find_word_ends(text, from, to, all_ends);
     if (ends == 0) continue;
 
-    // Pass 2: the lookups. A word's hit is always written; the count moves
-    // on only for a keyword.
-    std::size_t hits = 0;
-    auto look_up = [&](std::uint32_t stop, std::uint32_t may_match) {
-      lookup::probe p = ops::probe(text + word, stop - word);
-      all_hits[hits] = stop << 8 | p.keyword;
-      hits += p.matched & may_match;
-      word = stop + 1;
-    };
-    std::size_t k = 0;
-    if (first) {
-      look_up(all_ends[0], first_may_match ? 1 : 0);
-      k = 1;
-      first = false;
-    }
-    for (; k < ends; ++k) look_up(all_ends[k], 1);
+    // Pass 2: the lookups. The first word of a slice starts where the last
+    // one left off, and the first of all may be barred from matching.
+    lookup::probe p = ops::probe(text + word, all_ends[0] - word);
+    all_hits[0] = all_ends[0] << 8 | p.keyword;
+    std::size_t hits = p.matched & (first && !first_may_match ? 0 : 1);
+    first = false;
+    hits = ops::look_up_words(text, all_ends, ends, all_hits, hits);
+    word = all_ends[ends - 1] + 1;
 
     // Pass 3: runs of text and translations into staging.
     char* staged = staging;
@@ -209,6 +219,10 @@ struct scalar_ops {
   }
 
   static lookup::probe probe(const char* word, std::size_t size) { return lookup::find_masked(word, size); }
+  static std::size_t look_up_words(const char* text, const std::uint32_t* ends, std::size_t count, std::uint32_t* hits,
+                                   std::size_t found) {
+    return look_up_each<scalar_ops>(text, ends, count, hits, found);
+  }
   static void copy64(char* to, const char* from) { std::memcpy(to, from, 64); }
   static void copy32(char* to, const char* from) { std::memcpy(to, from, 32); }
 
@@ -226,7 +240,12 @@ struct scalar_ops {
   }
 };
 
-// The inner loop of each path (filter_paths.cpp).
-translation_kernel kernel_for(filter_path path);
+// The inner loop of each tier (filter_paths.cpp).
+translation_kernel kernel_for(cpu::tier tier);
+
+// The delimiter mask of 64 bytes as each tier's word finder computes it
+// (bit i for text[i]; 64 bytes readable), for the tests.
+using mask_function = std::uint64_t (*)(const char* text);
+mask_function delimiter_mask_for(cpu::tier tier);
 
 }  // namespace translator::core

@@ -1,26 +1,80 @@
-// The filter's inner loop built once per instruction set, and the choice
-// among them. On x86-64 every program holds all four, each compiled with its
-// own target attribute (never with a flag for the whole file), and the
-// processor is asked at run time which it can run; elsewhere there is only
-// the scalar one.
+// The filter's inner loop built once per instruction-set tier, and the
+// choice among them. Each vector rule (the delimiter mask, the "ing" rule,
+// the finish, the word finder) is written once below as a template over the
+// primitives of an instruction set; the primitives carry their target
+// attribute, and each tier's kernel, which has the same attribute and
+// flattens, inlines the template and them into one function. On x86-64
+// every program holds the four tiers (never built with a flag for the whole
+// file), and the processor is asked at run time which it can run; elsewhere
+// there is only the scalar one. SSSE3 is no tier of its own: its byte
+// shuffle made it about a tenth faster than SSE2, not worth a third copy of
+// the 128-bit primitives; a processor with SSSE3 but not AVX2 runs SSE2.
+//
+// What differs between the tiers is each one's primitives: how a chunk's
+// LFs become CR LF (SSE2: one LF in 16 bytes by a blend, more byte by byte;
+// AVX2: eight bytes at a time by a table of shuffles, whatever the LFs;
+// AVX-512: every byte doubled, then the copies that are not CRs before an
+// LF compressed away), how a mask of delimiters becomes offsets (bit by bit;
+// AVX-512: compressed), and how the lookups are sieved: not at all on SSE2,
+// word by word on AVX2, eight words at a time on AVX-512.
 #include <bit>
 
 #include "filter.h"
 #include "filter_core.h"
+
+#if defined(__x86_64__)
+#include <immintrin.h>
+
+// The rules' templates take and return vectors wider than the file's own
+// instruction set, wrapped in a struct above 128 bits (clang refuses a bare
+// one between functions of different instruction sets); they are only ever
+// inlined into a kernel that has it, so no call crosses the ABI gcc warns
+// of. gcc 12's AVX-512 intrinsics leave
+// their unused pass-through operands uninitialised on purpose.
+#pragma GCC diagnostic ignored "-Wpsabi"
+#if !defined(__clang__)
+#pragma GCC diagnostic ignored "-Wmaybe-uninitialized"
+#pragma GCC diagnostic ignored "-Wuninitialized"
+#endif
+#endif
 
 namespace translator {
 namespace {
 
 #if defined(__x86_64__)
 
+#define TRANSLATOR_AVX2 __attribute__((target("avx2,bmi,bmi2,popcnt")))
+#define TRANSLATOR_AVX512 \
+  __attribute__((target("avx512f,avx512bw,avx512vl,avx512vbmi,avx512vbmi2,avx512bitalg,avx2,bmi,bmi2,popcnt")))
+
+// --- the rules, once for every instruction set ----------------------------
+
+// Bit i set when p[i] is a delimiter; 64 bytes must be readable at p.
+template <class isa>
+inline std::uint64_t delimiter_mask64(const char* p) {
+  std::uint64_t mask = 0;
+  for (std::size_t i = 0; i < 64; i += isa::width) mask |= isa::bits(isa::delimiters(isa::load(p + i))) << i;
+  return mask;
+}
+
+// The chunk at p with the "ing" rule applied: a "g" after "in" and before a
+// delimiter becomes an apostrophe. p[-2] to p[width] must be readable.
+template <class isa>
+inline typename isa::vec with_ing_rule(const char* p) {
+  typename isa::vec here = isa::load(p);
+  auto g = isa::both(isa::both(isa::eq(here, 'g'), isa::eq(isa::load(p - 1), 'n')),
+                     isa::both(isa::eq(isa::load(p - 2), 'i'), isa::delimiters(isa::load(p + 1))));
+  return isa::xor_where(here, g, 'g' ^ '\'');
+}
+
 // Writes the offset (base + bit index) of every set bit of mask at ends;
 // returns how many. Sixteen are written whatever the count, so that the
 // usual chunk (about 13 delimiters in 64 bytes of prose) costs no branch;
 // opaque() keeps the compiler from turning them back into a loop that exits
 // early.
-template <class count_bits>
-inline std::size_t flatten(std::uint64_t mask, std::uint32_t base, std::uint32_t* ends) {
-  std::size_t count = count_bits::popcount(mask);
+template <class isa>
+inline std::size_t flatten_bits(std::uint64_t mask, std::uint32_t base, std::uint32_t* ends) {
+  std::size_t count = isa::popcount(mask);
 #pragma GCC unroll 16
   for (int i = 0; i < 16; ++i) {
     ends[i] = base + static_cast<std::uint32_t>(std::countr_zero(mask));
@@ -35,262 +89,432 @@ inline std::size_t flatten(std::uint64_t mask, std::uint32_t base, std::uint32_t
   return count;
 }
 
-template <class ops>
-inline std::size_t find_by_masks(const char* text, std::size_t from, std::size_t to, std::uint32_t* ends) {
-  std::uint32_t* const first = ends;
-  for (std::size_t at = from; at < to; at += 64) {
-    std::uint64_t mask = ops::delimiter_mask64(text + at);
-    if (to - at < 64) mask &= (std::uint64_t{1} << (to - at)) - 1;
-    ends += flatten<ops>(mask, static_cast<std::uint32_t>(at), ends);
+// The operations translate_words needs, from an instruction set's
+// primitives.
+template <class isa>
+struct vector_ops : isa {
+  static std::size_t find_word_ends(const char* text, std::size_t from, std::size_t to, std::uint32_t* ends) {
+    std::uint32_t* const first = ends;
+    for (std::size_t at = from; at < to; at += 64) {
+      std::uint64_t mask = delimiter_mask64<isa>(text + at);
+      if (to - at < 64) mask &= (std::uint64_t{1} << (to - at)) - 1;
+      ends += isa::flatten(mask, static_cast<std::uint32_t>(at), ends);
+    }
+    return static_cast<std::size_t>(ends - first);
   }
-  return static_cast<std::size_t>(ends - first);
-}
 
-// Line feeds to CR LF, 16 bytes at a time. A chunk with at most one LF (the
-// usual case) needs no branch: the LF's position picks a rearrangement of
-// the chunk that repeats the LF, and the first of the two becomes a CR
-// (LF ^ 0x07); the chunk's last byte, pushed out, is stored once more one
-// further on. Entry 16 stands for "no LF": the chunk as it is.
-struct expansion_tables {
-  alignas(16) std::uint8_t spread[17][16];  // for pshufb: i < at: i; else i - 1 (at repeats)
+  // staging[0, size) to out, a chunk at a time: the "ing" rule, and CR LF
+  // if asked. staging[-2, size + width + 1) is readable (the guard, and the
+  // zeros behind the staged bytes); the zeros processed past size come out
+  // as zeros, which the returned size leaves out.
+  static std::size_t finish(const char* staging, std::size_t size, char* out, bool crlf) {
+    char* const first = out;
+    std::size_t i = 0;
+    for (; i < size; i += isa::width) {
+      typename isa::vec v = with_ing_rule<isa>(staging + i);
+      if (crlf) {
+        out = isa::expand(v, out);
+      } else {
+        isa::store(out, v);
+        out += isa::width;
+      }
+    }
+    return static_cast<std::size_t>(out - first) - (i - size);
+  }
+};
+
+// --- SSE2 -------------------------------------------------------------------
+
+// Line feeds to CR LF, 16 bytes at a time, for SSE2. A chunk with at most
+// one LF (the usual case) needs no branch: the chunk and the chunk shifted
+// by one byte, blended at the LF, whose first copy becomes a CR (LF ^ 0x07);
+// the chunk's last byte, pushed out, is stored once more one further on.
+// Entry 16 stands for "no LF": the chunk as it is.
+struct blend_tables {
   alignas(16) std::uint8_t keep[17][16];    // 0xFF where i <= at: the chunk, else the chunk shifted by one
   alignas(16) std::uint8_t cr_fix[17][16];  // 0x07 at at
 };
 
-constexpr expansion_tables make_expansion_tables() {
-  expansion_tables t{};
+constexpr blend_tables blends = [] {
+  blend_tables t{};
   for (int at = 0; at <= 16; ++at) {
     for (int i = 0; i < 16; ++i) {
-      t.spread[at][i] = static_cast<std::uint8_t>(i <= at ? i : i - 1);
       t.keep[at][i] = i <= at ? 0xFF : 0;
       t.cr_fix[at][i] = i == at ? ('\n' ^ '\r') : 0;
     }
   }
   return t;
+}();
+
+inline __m128i blend_row(const std::uint8_t (&table)[17][16], unsigned at) {
+  return _mm_load_si128(reinterpret_cast<const __m128i*>(table[at]));
 }
 
-constexpr expansion_tables expansion = make_expansion_tables();
-
-// The same for 32 bytes at once (AVX2): 0xFF where i <= at, and 0x07 at at.
-struct wide_expansion_tables {
-  alignas(32) std::uint8_t keep[33][32];
-  alignas(32) std::uint8_t cr_fix[33][32];
-};
-
-constexpr wide_expansion_tables make_wide_expansion_tables() {
-  wide_expansion_tables t{};
-  for (int at = 0; at <= 32; ++at) {
-    for (int i = 0; i < 32; ++i) {
-      t.keep[at][i] = i <= at ? 0xFF : 0;
-      t.cr_fix[at][i] = i == at ? ('\n' ^ '\r') : 0;
-    }
-  }
-  return t;
-}
-
-constexpr wide_expansion_tables wide_expansion = make_wide_expansion_tables();
-
-// Two or more LFs in a chunk: byte by byte.
-char* expand_slowly(const char* bytes, char* out) {
-  for (int i = 0; i < 16; ++i) {
-    if (bytes[i] == '\n') *out++ = '\r';
-    *out++ = bytes[i];
-  }
-  return out;
-}
-
-inline const __m128i* row(const std::uint8_t (&table)[17][16], unsigned at) {
-  return reinterpret_cast<const __m128i*>(table[at]);
-}
-
-// The chunk v (16 bytes) at out, each LF preceded by a CR; returns the end.
-inline char* expand_sse2(__m128i v, char* out) {
-  unsigned lf = static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(v, _mm_set1_epi8('\n'))));
-  if ((lf & (lf - 1)) != 0) [[unlikely]] {
-    alignas(16) char bytes[16];
-    _mm_store_si128(reinterpret_cast<__m128i*>(bytes), v);
-    return expand_slowly(bytes, out);
-  }
-  auto at = static_cast<unsigned>(std::countr_zero(lf | 0x10000));
-  _mm_storeu_si128(reinterpret_cast<__m128i*>(out + 1), v);
-  __m128i keep = _mm_load_si128(row(expansion.keep, at));
-  __m128i r = _mm_or_si128(_mm_and_si128(keep, v), _mm_andnot_si128(keep, _mm_slli_si128(v, 1)));
-  _mm_storeu_si128(reinterpret_cast<__m128i*>(out), _mm_xor_si128(r, _mm_load_si128(row(expansion.cr_fix, at))));
-  return out + 16 + (lf != 0);
-}
-
-TRANSLATOR_SSSE3 inline char* expand_ssse3(__m128i v, char* out) {
-  unsigned lf = static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(v, _mm_set1_epi8('\n'))));
-  if ((lf & (lf - 1)) != 0) [[unlikely]] {
-    alignas(16) char bytes[16];
-    _mm_store_si128(reinterpret_cast<__m128i*>(bytes), v);
-    return expand_slowly(bytes, out);
-  }
-  auto at = static_cast<unsigned>(std::countr_zero(lf | 0x10000));
-  _mm_storeu_si128(reinterpret_cast<__m128i*>(out + 1), v);
-  __m128i r = _mm_shuffle_epi8(v, _mm_load_si128(row(expansion.spread, at)));
-  _mm_storeu_si128(reinterpret_cast<__m128i*>(out), _mm_xor_si128(r, _mm_load_si128(row(expansion.cr_fix, at))));
-  return out + 16 + (lf != 0);
-}
-
-inline std::uint64_t popcount_without_instruction(std::uint64_t x) {
-  x = x - ((x >> 1) & 0x5555555555555555);
-  x = (x & 0x3333333333333333) + ((x >> 2) & 0x3333333333333333);
-  x = (x + (x >> 4)) & 0x0F0F0F0F0F0F0F0F;
-  return (x * 0x0101010101010101) >> 56;
-}
-
-// The vector finishes read staging[-2, size + 33), which the guard and the
-// zeros behind the staged bytes make readable; the zeros they process past
-// size come out as zeros, which the returned size leaves out.
-// Fixed-size copies of the copy pass, 16 bytes a move.
-struct copies_by_16 {
+// 128-bit vectors, masks as vectors of 0 or 0xFF bytes.
+struct sse2_isa {
+  using vec = __m128i;
+  using mask = __m128i;
+  static constexpr std::size_t width = 16;
+  static vec load(const char* p) { return _mm_loadu_si128(reinterpret_cast<const __m128i*>(p)); }
+  static void store(char* p, vec v) { _mm_storeu_si128(reinterpret_cast<__m128i*>(p), v); }
+  static mask eq(vec v, char c) { return _mm_cmpeq_epi8(v, _mm_set1_epi8(c)); }
+  static mask both(mask a, mask b) { return _mm_and_si128(a, b); }
+  static vec xor_where(vec v, mask m, char c) { return _mm_xor_si128(v, _mm_and_si128(m, _mm_set1_epi8(c))); }
+  static std::uint64_t bits(mask m) { return static_cast<std::uint32_t>(_mm_movemask_epi8(m)); }
+  static lookup::probe probe(const char* word, std::size_t size) { return lookup::find_masked(word, size); }
   static void copy64(char* to, const char* from) { std::memcpy(to, from, 64); }
   static void copy32(char* to, const char* from) { std::memcpy(to, from, 32); }
-};
 
-struct sse2_ops : copies_by_16 {
-  static std::size_t find_word_ends(const char* text, std::size_t from, std::size_t to, std::uint32_t* ends) {
-    return find_by_masks<sse2_ops>(text, from, to, ends);
+  // Pairs of delimiters one bit apart share a compare: with bit 0 set,
+  // space (0x20) and "!" (0x21) both read "!", "." (0x2E) and "/" (0x2F)
+  // both "/"; with bit 2 set, ";" (0x3B) and "?" (0x3F) both read "?".
+  static mask delimiters(vec v) {
+    __m128i v1 = _mm_or_si128(v, _mm_set1_epi8(1));
+    __m128i v4 = _mm_or_si128(v, _mm_set1_epi8(4));
+    __m128i m = _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi8(v1, _mm_set1_epi8('!')), _mm_cmpeq_epi8(v1, _mm_set1_epi8('/'))),
+                             _mm_or_si128(_mm_cmpeq_epi8(v4, _mm_set1_epi8('?')), _mm_cmpeq_epi8(v, _mm_set1_epi8(','))));
+    return _mm_or_si128(m, _mm_cmpeq_epi8(v, _mm_set1_epi8('\n')));
   }
-  static std::uint64_t delimiter_mask64(const char* p) { return sse2::delimiter_mask64(p); }
-  static std::size_t popcount(std::uint64_t mask) { return popcount_without_instruction(mask); }
-  static lookup::probe probe(const char* word, std::size_t size) { return lookup::find_masked(word, size); }
 
-  static std::size_t finish(const char* staging, std::size_t size, char* out, bool crlf) {
-    char* const first = out;
-    std::size_t i = 0;
-    for (; i < size; i += 16) {
-      const char* p = staging + i;
-      __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
-      __m128i g = _mm_and_si128(
-          _mm_and_si128(_mm_cmpeq_epi8(v, _mm_set1_epi8('g')),
-                        _mm_cmpeq_epi8(_mm_loadu_si128(reinterpret_cast<const __m128i*>(p - 1)), _mm_set1_epi8('n'))),
-          _mm_and_si128(_mm_cmpeq_epi8(_mm_loadu_si128(reinterpret_cast<const __m128i*>(p - 2)), _mm_set1_epi8('i')),
-                        sse2::delimiters_in(_mm_loadu_si128(reinterpret_cast<const __m128i*>(p + 1)))));
-      v = _mm_xor_si128(v, _mm_and_si128(g, _mm_set1_epi8('g' ^ '\'')));
-      if (crlf) {
-        out = expand_sse2(v, out);
-      } else {
-        _mm_storeu_si128(reinterpret_cast<__m128i*>(out), v);
-        out += 16;
+  static char* expand(vec v, char* out) {
+    auto lf = static_cast<unsigned>(bits(eq(v, '\n')));
+    if ((lf & (lf - 1)) != 0) [[unlikely]] {
+      alignas(16) char bytes[16];
+      _mm_store_si128(reinterpret_cast<__m128i*>(bytes), v);
+      for (char c : bytes) {
+        if (c == '\n') *out++ = '\r';
+        *out++ = c;
       }
+      return out;
     }
-    return static_cast<std::size_t>(out - first) - (i - size);
+    auto at = static_cast<unsigned>(std::countr_zero(lf | 0x10000));
+    store(out + 1, v);
+    __m128i keep = blend_row(blends.keep, at);
+    __m128i r = _mm_or_si128(_mm_and_si128(keep, v), _mm_andnot_si128(keep, _mm_slli_si128(v, 1)));
+    store(out, _mm_xor_si128(r, blend_row(blends.cr_fix, at)));
+    return out + 16 + (lf != 0);
+  }
+
+  static std::size_t popcount(std::uint64_t x) {  // SSE2 alone promises no popcnt
+    x = x - ((x >> 1) & 0x5555555555555555);
+    x = (x & 0x3333333333333333) + ((x >> 2) & 0x3333333333333333);
+    x = (x + (x >> 4)) & 0x0F0F0F0F0F0F0F0F;
+    return static_cast<std::size_t>((x * 0x0101010101010101) >> 56);
+  }
+  static std::size_t flatten(std::uint64_t mask, std::uint32_t base, std::uint32_t* ends) {
+    return flatten_bits<sse2_isa>(mask, base, ends);
+  }
+  static std::size_t look_up_words(const char* text, const std::uint32_t* ends, std::size_t count, std::uint32_t* hits,
+                                   std::size_t found) {
+    return core::look_up_each<sse2_isa>(text, ends, count, hits, found);
   }
 };
 
-struct ssse3_ops : copies_by_16 {
-  TRANSLATOR_SSSE3 static std::size_t find_word_ends(const char* text, std::size_t from, std::size_t to,
-                                                     std::uint32_t* ends) {
-    return find_by_masks<ssse3_ops>(text, from, to, ends);
-  }
-  TRANSLATOR_SSSE3 static std::uint64_t delimiter_mask64(const char* p) { return ssse3::delimiter_mask64(p); }
-  TRANSLATOR_SSSE3 static std::size_t popcount(std::uint64_t mask) { return static_cast<std::size_t>(std::popcount(mask)); }
-  TRANSLATOR_SSSE3 static lookup::probe probe(const char* word, std::size_t size) { return lookup::find_masked(word, size); }
-
-  TRANSLATOR_SSSE3 static std::size_t finish(const char* staging, std::size_t size, char* out, bool crlf) {
-    char* const first = out;
-    std::size_t i = 0;
-    for (; i < size; i += 16) {
-      const char* p = staging + i;
-      __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
-      __m128i g = _mm_and_si128(
-          _mm_and_si128(_mm_cmpeq_epi8(v, _mm_set1_epi8('g')),
-                        _mm_cmpeq_epi8(_mm_loadu_si128(reinterpret_cast<const __m128i*>(p - 1)), _mm_set1_epi8('n'))),
-          _mm_and_si128(_mm_cmpeq_epi8(_mm_loadu_si128(reinterpret_cast<const __m128i*>(p - 2)), _mm_set1_epi8('i')),
-                        ssse3::delimiters_in(_mm_loadu_si128(reinterpret_cast<const __m128i*>(p + 1)))));
-      v = _mm_xor_si128(v, _mm_and_si128(g, _mm_set1_epi8('g' ^ '\'')));
-      if (crlf) {
-        out = expand_ssse3(v, out);
-      } else {
-        _mm_storeu_si128(reinterpret_cast<__m128i*>(out), v);
-        out += 16;
-      }
-    }
-    return static_cast<std::size_t>(out - first) - (i - size);
-  }
+// Line feeds to CR LF eight bytes at a time, whatever their number: for
+// each pattern of LFs among the eight, the shuffle that spreads them over up
+// to 16 bytes with a CR before each LF, the CR taken from the upper half of
+// the source, which holds CRs.
+struct eight_byte_expansion {
+  alignas(16) std::uint8_t order[256][16];
 };
 
-// 32 bytes at once with at most one LF among them (the usual case): the
-// chunk and the chunk shifted by one byte, blended at the LF, whose first
-// copy becomes a CR; the last byte, pushed out, is stored once more one
-// further on. More LFs: 16 bytes at a time.
-TRANSLATOR_AVX2 inline char* expand_avx2(__m256i v, char* out) {
-  auto lf = static_cast<std::uint32_t>(_mm256_movemask_epi8(_mm256_cmpeq_epi8(v, _mm256_set1_epi8('\n'))));
-  if ((lf & (lf - 1)) != 0) [[unlikely]] {
-    out = expand_ssse3(_mm256_castsi256_si128(v), out);
-    return expand_ssse3(_mm256_extracti128_si256(v, 1), out);
+constexpr eight_byte_expansion eights = [] {
+  eight_byte_expansion t{};
+  for (unsigned lfs = 0; lfs < 256; ++lfs) {
+    unsigned at = 0;
+    for (unsigned i = 0; i < 8; ++i) {
+      if ((lfs >> i) & 1) t.order[lfs][at++] = 8;
+      t.order[lfs][at++] = static_cast<std::uint8_t>(i);
+    }
+    while (at < 16) t.order[lfs][at++] = 0x80;
   }
-  auto at = static_cast<unsigned>(std::countr_zero(std::uint64_t{lf} | std::uint64_t{1} << 32));
-  _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + 1), v);
-  // Byte i of shifted is byte i - 1 of v (byte 0 is unused).
-  __m256i shifted = _mm256_alignr_epi8(v, _mm256_permute2x128_si256(v, v, 0x08), 15);
-  __m256i keep = _mm256_load_si256(reinterpret_cast<const __m256i*>(wide_expansion.keep[at]));
-  __m256i r = _mm256_blendv_epi8(shifted, v, keep);
-  r = _mm256_xor_si256(r, _mm256_load_si256(reinterpret_cast<const __m256i*>(wide_expansion.cr_fix[at])));
-  _mm256_storeu_si256(reinterpret_cast<__m256i*>(out), r);
-  return out + 32 + (lf != 0);
+  return t;
+}();
+
+TRANSLATOR_AVX2 inline char* expand_eight(__m128i eight_then_crs, unsigned lfs, char* out) {
+  __m128i order = _mm_load_si128(reinterpret_cast<const __m128i*>(eights.order[lfs]));
+  _mm_storeu_si128(reinterpret_cast<__m128i*>(out), _mm_shuffle_epi8(eight_then_crs, order));
+  return out + 8 + std::popcount(lfs);
 }
 
-struct avx2_ops {
-  TRANSLATOR_AVX2 static std::size_t find_word_ends(const char* text, std::size_t from, std::size_t to,
-                                                    std::uint32_t* ends) {
-    return find_by_masks<avx2_ops>(text, from, to, ends);
+// The 16 bytes of v whose LFs are the bits of lfs.
+TRANSLATOR_AVX2 inline char* expand_sixteen(__m128i v, unsigned lfs, char* out) {
+  const __m128i crs = _mm_set1_epi8('\r');
+  out = expand_eight(_mm_unpacklo_epi64(v, crs), lfs & 0xFF, out);
+  return expand_eight(_mm_unpackhi_epi64(v, crs), (lfs >> 8) & 0xFF, out);
+}
+
+// --- AVX2 and AVX-512 -------------------------------------------------------
+
+// The vectors of more than 128 bits as the rules see them (see above).
+struct ymm { __m256i v; };
+struct zmm { __m512i v; };
+
+// The lookup of a word cut to its size with bzhi, which saves the mask
+// loads of find_masked.
+TRANSLATOR_AVX2 inline lookup::probe probe_by_bzhi(const char* word, std::size_t size) {
+  auto n = static_cast<unsigned>(size < lookup::padding ? size : lookup::padding);
+  std::uint64_t w0 = bits::load_le64(word), w1 = bits::load_le64(word + 8);
+  return lookup::probe_cut(_bzhi_u64(w0, 8 * n), w1 & lookup::table.high_bytes[n], _bzhi_u64(w0 | lookup::fold_all, 8 * n));
+}
+
+// The second loop of a sieve: the words noted (their indices in ends)
+// looked up one by one. The k-th hit is written once the k-th note has been
+// read, never before, so that the notes may stand where the hits go.
+TRANSLATOR_AVX2 inline std::size_t look_up_noted(const char* text, const std::uint32_t* ends, const std::uint32_t* noted,
+                                                 std::size_t notes, std::uint32_t* hits, std::size_t found) {
+  for (std::size_t i = 0; i < notes; ++i) {
+    std::uint32_t j = noted[i];
+    std::uint32_t start = ends[j - 1] + 1, stop = ends[j];
+    lookup::probe p = probe_by_bzhi(text + start, stop - start);
+    hits[found] = stop << 8 | p.keyword;
+    found += p.matched;
   }
-  TRANSLATOR_AVX2 static std::uint64_t delimiter_mask64(const char* p) { return avx2::delimiter_mask64(p); }
+  return found;
+}
+
+// The size of the keyword in each slot of the lookup's table (0 where
+// there is none).
+inline constexpr std::array<std::uint8_t, lookup::slot_count> slot_sizes = [] {
+  std::array<std::uint8_t, lookup::slot_count> sizes{};
+  for (std::size_t s = 0; s < lookup::slot_count; ++s) sizes[s] = core::keyword_sizes[lookup::table.keyword_index[s]];
+  return sizes;
+}();
+
+struct avx2_isa {
+  using vec = ymm;
+  using mask = vec;
+  static constexpr std::size_t width = 32;
+  TRANSLATOR_AVX2 static vec load(const char* p) { return {_mm256_loadu_si256(reinterpret_cast<const __m256i*>(p))}; }
+  TRANSLATOR_AVX2 static void store(char* p, vec v) { _mm256_storeu_si256(reinterpret_cast<__m256i*>(p), v.v); }
+  TRANSLATOR_AVX2 static mask eq(vec v, char c) { return {_mm256_cmpeq_epi8(v.v, _mm256_set1_epi8(c))}; }
+  TRANSLATOR_AVX2 static mask both(mask a, mask b) { return {_mm256_and_si256(a.v, b.v)}; }
+  TRANSLATOR_AVX2 static vec xor_where(vec v, mask m, char c) {
+    return {_mm256_xor_si256(v.v, _mm256_and_si256(m.v, _mm256_set1_epi8(c)))};
+  }
+  TRANSLATOR_AVX2 static std::uint64_t bits(mask m) { return static_cast<std::uint32_t>(_mm256_movemask_epi8(m.v)); }
+
+  TRANSLATOR_AVX2 static __m256i table16(const std::array<std::uint8_t, 16>& t) {
+    return _mm256_broadcastsi128_si256(_mm_loadu_si128(reinterpret_cast<const __m128i*>(t.data())));
+  }
+  // The nibble tables of delimiters.h.
+  TRANSLATOR_AVX2 static mask delimiters(vec v) {
+    const __m256i nibble = _mm256_set1_epi8(0x0F);
+    __m256i low = _mm256_shuffle_epi8(table16(low_nibble_bits), _mm256_and_si256(v.v, nibble));
+    __m256i high = _mm256_shuffle_epi8(table16(high_nibble_bits), _mm256_and_si256(_mm256_srli_epi16(v.v, 4), nibble));
+    return {_mm256_xor_si256(_mm256_cmpeq_epi8(_mm256_and_si256(low, high), _mm256_setzero_si256()), _mm256_set1_epi8(-1))};
+  }
+
+  TRANSLATOR_AVX2 static char* expand(vec v, char* out) {
+    auto lfs = static_cast<unsigned>(bits(eq(v, '\n')));
+    out = expand_sixteen(_mm256_castsi256_si128(v.v), lfs & 0xFFFF, out);
+    return expand_sixteen(_mm256_extracti128_si256(v.v, 1), lfs >> 16, out);
+  }
+
+  TRANSLATOR_AVX2 static std::size_t popcount(std::uint64_t x) { return static_cast<std::size_t>(std::popcount(x)); }
+  TRANSLATOR_AVX2 static std::size_t flatten(std::uint64_t mask, std::uint32_t base, std::uint32_t* ends) {
+    return flatten_bits<avx2_isa>(mask, base, ends);
+  }
+
+  // Pass 2 in two loops: a sieve notes the words whose first eight bytes
+  // lead to a slot that holds a keyword of their size, then only those are
+  // looked up (a sixth of the words of prose, and no branch on which).
+  TRANSLATOR_AVX2 static std::size_t look_up_words(const char* text, const std::uint32_t* ends, std::size_t count,
+                                                   std::uint32_t* hits, std::size_t found) {
+    std::uint32_t* const noted = hits + found;
+    std::size_t notes = 0;
+    for (std::size_t k = 1; k < count; ++k) {
+      std::uint32_t start = ends[k - 1] + 1, size = ends[k] - start;
+      // bzhi keeps all 64 bits from a count of 64 to 255, and a word longer
+      // than that is of no keyword's size anyway.
+      std::uint64_t hashed = _bzhi_u64(bits::load_le64(text + start) | lookup::fold_all, 8 * size);
+      noted[notes] = static_cast<std::uint32_t>(k);
+      notes += slot_sizes[lookup::slot_of(hashed, lookup::table.multiplier)] == size;
+    }
+    return look_up_noted(text, ends, noted, notes, hits, found);
+  }
+
+  TRANSLATOR_AVX2 static lookup::probe probe(const char* word, std::size_t size) { return probe_by_bzhi(word, size); }
   // 32 bytes a move (the compiler's own copies here take 16).
-  TRANSLATOR_AVX2 static void copy32(char* to, const char* from) {
-    _mm256_storeu_si256(reinterpret_cast<__m256i*>(to), _mm256_loadu_si256(reinterpret_cast<const __m256i*>(from)));
-  }
+  TRANSLATOR_AVX2 static void copy32(char* to, const char* from) { store(to, load(from)); }
   TRANSLATOR_AVX2 static void copy64(char* to, const char* from) {
     copy32(to, from);
     copy32(to + 32, from + 32);
   }
-  TRANSLATOR_AVX2 static std::size_t popcount(std::uint64_t mask) { return static_cast<std::size_t>(std::popcount(mask)); }
-
-  // The word cut to its size with bzhi, which saves the mask loads.
-  TRANSLATOR_AVX2 static lookup::probe probe(const char* word, std::size_t size) {
-    auto n = static_cast<unsigned>(size < lookup::padding ? size : lookup::padding);
-    std::uint64_t w0 = bits::load_le64(word), w1 = bits::load_le64(word + 8);
-    return lookup::probe_cut(_bzhi_u64(w0, 8 * n), w1 & lookup::table.high_bytes[n], _bzhi_u64(w0 | lookup::fold_all, 8 * n));
-  }
-
-  TRANSLATOR_AVX2 static std::size_t finish(const char* staging, std::size_t size, char* out, bool crlf) {
-    char* const first = out;
-    std::size_t i = 0;
-    for (; i < size; i += 32) {
-      const char* p = staging + i;
-      __m256i v = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p));
-      __m256i g = _mm256_and_si256(
-          _mm256_and_si256(_mm256_cmpeq_epi8(v, _mm256_set1_epi8('g')),
-                           _mm256_cmpeq_epi8(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(p - 1)),
-                                             _mm256_set1_epi8('n'))),
-          _mm256_and_si256(_mm256_cmpeq_epi8(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(p - 2)),
-                                             _mm256_set1_epi8('i')),
-                           avx2::delimiters_in(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(p + 1)))));
-      v = _mm256_xor_si256(v, _mm256_and_si256(g, _mm256_set1_epi8('g' ^ '\'')));
-      if (crlf) {
-        out = expand_avx2(v, out);
-      } else {
-        _mm256_storeu_si256(reinterpret_cast<__m256i*>(out), v);
-        out += 32;
-      }
-    }
-    return static_cast<std::size_t>(out - first) - (i - size);
-  }
 };
 
-#define TRANSLATOR_KERNEL(name, attributes, ops)                                                                \
-  attributes __attribute__((flatten)) core::progress name(const char* text, std::size_t size, std::size_t slice, \
-                                                          bool first_may_match, bool crlf, const core::buffers& b,   \
-                                                          char*& out) {                                          \
-    return core::translate_words<ops>(text, size, slice, first_may_match, crlf, b, out);                       \
+// The sieve of AVX-512: a word's first eight bytes, hashed as the lookup
+// hashes them (cut to its size, 0x20 set), lead to one of 1,024 slots in
+// each of two maps of 1,024 bits, which tell which slots a keyword leads to;
+// a word passes if both say so. Slots may be shared (it only sieves: of
+// the words of prose of a keyword's size that are no keyword, one map lets
+// about a ninth through, two about one in seventy); the multipliers are
+// 32-bit, which AVX-512 F multiplies.
+struct sieve_map {
+  std::uint32_t low, high;  // the multipliers of the hashed bytes' halves
+  alignas(64) std::array<std::uint64_t, 16> used{};
+};
+
+constexpr sieve_map make_sieve(std::uint32_t low, std::uint32_t high) {
+  sieve_map map{low, high};
+  for (const keyword_entry& e : keyword_entries) {
+    std::uint64_t hashed = lookup::hashed_bytes(e.keyword);
+    std::size_t slot = static_cast<std::uint32_t>((hashed & 0xFFFFFFFF) * low + (hashed >> 32) * high) >> 22;
+    map.used[slot / 64] |= std::uint64_t{1} << (slot % 64);
+  }
+  return map;
+}
+
+inline constexpr std::array<sieve_map, 2> sieves = {make_sieve(0x9E3779B1, 0x85EBCA77), make_sieve(0xC2B2AE3D, 0x27D4EB2F)};
+
+// Byte patterns for the vector permutes below.
+struct byte_patterns {
+  alignas(64) std::array<std::uint8_t, 64> offsets{};      // i
+  alignas(64) std::array<std::uint8_t, 64> first_half{};   // i / 2: each of bytes 0 to 31 twice
+  alignas(64) std::array<std::uint8_t, 64> second_half{};  // 32 + i / 2
+  alignas(64) std::array<std::uint8_t, 64> word_start{};   // byte 0 of dword i / 8 (eight starts)
+  alignas(64) std::array<std::uint8_t, 64> word_size{};    // byte 0 of dword 8 + i / 8 (eight sizes)
+  alignas(64) std::array<std::uint8_t, 64> byte_in_word{};  // i % 8
+  alignas(64) std::array<std::uint8_t, 64> echo{};          // delimiter_echo
+};
+
+inline constexpr byte_patterns patterns = [] {
+  byte_patterns p;
+  for (std::size_t i = 0; i < 64; ++i) {
+    p.offsets[i] = static_cast<std::uint8_t>(i);
+    p.first_half[i] = static_cast<std::uint8_t>(i / 2);
+    p.second_half[i] = static_cast<std::uint8_t>(32 + i / 2);
+    p.word_start[i] = static_cast<std::uint8_t>(4 * (i / 8));
+    p.word_size[i] = static_cast<std::uint8_t>(32 + 4 * (i / 8));
+    p.byte_in_word[i] = static_cast<std::uint8_t>(i % 8);
+    p.echo[i] = delimiter_echo[i];
+  }
+  return p;
+}();
+
+struct avx512_isa {
+  using vec = zmm;
+  using mask = __mmask64;
+  static constexpr std::size_t width = 64;
+  TRANSLATOR_AVX512 static vec load(const char* p) { return {_mm512_loadu_si512(p)}; }
+  TRANSLATOR_AVX512 static __m512i pattern(const std::array<std::uint8_t, 64>& p) { return _mm512_load_si512(p.data()); }
+  TRANSLATOR_AVX512 static void store(char* p, __m512i v) { _mm512_storeu_si512(p, v); }
+  TRANSLATOR_AVX512 static void store(char* p, vec v) { store(p, v.v); }
+  TRANSLATOR_AVX512 static mask eq(vec v, char c) { return _mm512_cmpeq_epi8_mask(v.v, _mm512_set1_epi8(c)); }
+  TRANSLATOR_AVX512 static mask both(mask a, mask b) { return a & b; }
+  TRANSLATOR_AVX512 static vec xor_where(vec v, mask m, char c) {
+    return {_mm512_xor_si512(v.v, _mm512_maskz_mov_epi8(m, _mm512_set1_epi8(c)))};
+  }
+  TRANSLATOR_AVX512 static std::uint64_t bits(mask m) { return m; }
+  // One permute looks each byte's low six bits up.
+  TRANSLATOR_AVX512 static mask delimiters(vec v) {
+    return _mm512_cmpeq_epi8_mask(_mm512_permutexvar_epi8(v.v, pattern(patterns.echo)), v.v);
   }
 
-TRANSLATOR_KERNEL(translate_sse2, , sse2_ops)
-TRANSLATOR_KERNEL(translate_ssse3, TRANSLATOR_SSSE3, ssse3_ops)
-TRANSLATOR_KERNEL(translate_avx2, TRANSLATOR_AVX2, avx2_ops)
+  // Each byte doubled; of the two copies the first stays only before an LF,
+  // where it becomes a CR.
+  TRANSLATOR_AVX512 static char* expand_doubled(__m512i doubled, std::uint64_t crs, char* out) {
+    std::uint64_t keep = crs | 0xAAAAAAAAAAAAAAAA;
+    store(out, _mm512_maskz_compress_epi8(keep, _mm512_mask_mov_epi8(doubled, crs, _mm512_set1_epi8('\r'))));
+    return out + std::popcount(keep);
+  }
+  TRANSLATOR_AVX512 static char* expand(vec v, char* out) {
+    std::uint64_t lfs = eq(v, '\n');
+    constexpr std::uint64_t even = 0x5555555555555555;
+    out = expand_doubled(_mm512_permutexvar_epi8(pattern(patterns.first_half), v.v), _pdep_u64(lfs, even), out);
+    return expand_doubled(_mm512_permutexvar_epi8(pattern(patterns.second_half), v.v), _pdep_u64(lfs >> 32, even), out);
+  }
+
+  // The offsets of the set bits, compressed out of 0 to 63; 32 are written
+  // whatever the count.
+  TRANSLATOR_AVX512 static void store_offsets(std::uint32_t* ends, __m128i offsets, std::uint32_t base) {
+    _mm512_storeu_si512(ends, _mm512_add_epi32(_mm512_cvtepu8_epi32(offsets), _mm512_set1_epi32(static_cast<int>(base))));
+  }
+  TRANSLATOR_AVX512 static std::size_t flatten(std::uint64_t mask, std::uint32_t base, std::uint32_t* ends) {
+    __m512i offsets = _mm512_maskz_compress_epi8(mask, pattern(patterns.offsets));
+    store_offsets(ends, _mm512_castsi512_si128(offsets), base);
+    store_offsets(ends + 16, _mm512_extracti32x4_epi32(offsets, 1), base);
+    auto count = static_cast<std::size_t>(std::popcount(mask));
+    if (count > 32) [[unlikely]] {
+      store_offsets(ends + 32, _mm512_extracti32x4_epi32(offsets, 2), base);
+      store_offsets(ends + 48, _mm512_extracti32x4_epi32(offsets, 3), base);
+    }
+    return count;
+  }
+
+  // Bit 8j set where the eight bytes of word j lead to a slot of the map.
+  // The slot is bits 22 to 31 of the hash: the map's word from bits 28 to
+  // 31, its bit from bits 22 to 27.
+  TRANSLATOR_AVX512 static std::uint64_t passes(const sieve_map& map, __m512i hashed) {
+    __m512i h = _mm512_add_epi64(_mm512_mul_epu32(hashed, _mm512_set1_epi64(map.low)),
+                                 _mm512_mul_epu32(_mm512_srli_epi64(hashed, 32), _mm512_set1_epi64(map.high)));
+    __m512i map_word = _mm512_permutex2var_epi64(_mm512_load_si512(map.used.data()), _mm512_srli_epi64(h, 28),
+                                                 _mm512_load_si512(map.used.data() + 8));
+    return _mm512_bitshuffle_epi64_mask(map_word, _mm512_srli_epi64(h, 22));
+  }
+
+  // Pass 2 eight words at a time: the sieve marks the words that may be
+  // keywords, and only those are looked up, in a second loop, so that no
+  // branch depends on how many of eight words the sieve lets through. Each
+  // word's first eight bytes are cut out of the 128 bytes from the first
+  // word's start; a word that reaches beyond them is looked up whatever the
+  // sieve says.
+  TRANSLATOR_AVX512 static std::size_t look_up_words(const char* text, const std::uint32_t* ends, std::size_t count,
+                                                     std::uint32_t* hits, std::size_t found) {
+    const __m512i fold = _mm512_set1_epi8(0x20);
+    const __m512i byte_in_word = pattern(patterns.byte_in_word);
+    std::uint32_t* const noted = hits + found;
+    std::size_t notes = 0;
+    for (std::size_t k = 1; k < count; k += 8) {
+      __m256i stops = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(ends + k));
+      __m256i starts = _mm256_add_epi32(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(ends + k - 1)),
+                                        _mm256_set1_epi32(1));
+      __m256i sizes = _mm256_sub_epi32(stops, starts);
+      std::uint32_t window = ends[k - 1] + 1;
+      __m256i from_window = _mm256_sub_epi32(starts, _mm256_set1_epi32(static_cast<int>(window)));
+      __m256i cut = _mm256_min_epu32(sizes, _mm256_set1_epi32(8));
+      unsigned sized = _mm256_cmple_epu32_mask(
+          _mm256_sub_epi32(sizes, _mm256_set1_epi32(static_cast<int>(lookup::shortest_keyword))),
+          _mm256_set1_epi32(static_cast<int>(lookup::longest_keyword - lookup::shortest_keyword)));
+      unsigned beyond = _mm256_cmpgt_epu32_mask(_mm256_add_epi32(from_window, cut), _mm256_set1_epi32(128));
+      unsigned words = count - k >= 8 ? 0xFF : (1u << (count - k)) - 1;
+
+      __m512i both_halves = _mm512_inserti64x4(_mm512_castsi256_si512(from_window), cut, 1);
+      __m512i index = _mm512_add_epi8(_mm512_permutexvar_epi8(pattern(patterns.word_start), both_halves), byte_in_word);
+      mask inside = _mm512_cmplt_epu8_mask(byte_in_word, _mm512_permutexvar_epi8(pattern(patterns.word_size), both_halves));
+      __m512i hashed = _mm512_maskz_permutex2var_epi8(inside, _mm512_or_si512(_mm512_loadu_si512(text + window), fold), index,
+                                                  _mm512_or_si512(_mm512_loadu_si512(text + window + 64), fold));
+      std::uint64_t used = passes(sieves[0], hashed) & passes(sieves[1], hashed);
+      auto sieved = static_cast<unsigned>(_pext_u64(used, 0x0101010101010101));
+
+      auto maybe = static_cast<__mmask8>((sieved | beyond) & sized & words);
+      __m256i which = _mm256_add_epi32(_mm256_set1_epi32(static_cast<int>(k)), _mm256_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7));
+      _mm256_storeu_si256(reinterpret_cast<__m256i*>(noted + notes), _mm256_maskz_compress_epi32(maybe, which));
+      notes += static_cast<std::size_t>(std::popcount(static_cast<unsigned>(maybe)));
+    }
+    return look_up_noted(text, ends, noted, notes, hits, found);
+  }
+
+  TRANSLATOR_AVX512 static lookup::probe probe(const char* word, std::size_t size) { return probe_by_bzhi(word, size); }
+  TRANSLATOR_AVX512 static void copy32(char* to, const char* from) {
+    _mm256_storeu_si256(reinterpret_cast<__m256i*>(to), _mm256_loadu_si256(reinterpret_cast<const __m256i*>(from)));
+  }
+  TRANSLATOR_AVX512 static void copy64(char* to, const char* from) { store(to, _mm512_loadu_si512(from)); }
+};
+
+#define TRANSLATOR_KERNELS(tier, attributes, isa)                                                                   \
+  attributes __attribute__((flatten)) core::progress translate_##tier(                                             \
+      const char* text, std::size_t size, std::size_t slice, bool first_may_match, bool crlf, const core::buffers& b, \
+      char*& out) {                                                                                                 \
+    return core::translate_words<vector_ops<isa>>(text, size, slice, first_may_match, crlf, b, out);               \
+  }                                                                                                                 \
+  attributes __attribute__((flatten)) std::uint64_t delimiter_mask_##tier(const char* text) {                      \
+    return delimiter_mask64<isa>(text);                                                                             \
+  }
+
+TRANSLATOR_KERNELS(sse2, , sse2_isa)
+TRANSLATOR_KERNELS(avx2, TRANSLATOR_AVX2, avx2_isa)
+TRANSLATOR_KERNELS(avx512, TRANSLATOR_AVX512, avx512_isa)
 
 #endif  // __x86_64__
 
@@ -299,59 +523,67 @@ core::progress translate_scalar(const char* text, std::size_t size, std::size_t 
   return core::translate_words<core::scalar_ops>(text, size, slice, first_may_match, crlf, b, out);
 }
 
-}  // namespace
-
-std::string_view path_name(filter_path path) {
-  switch (path) {
-    case filter_path::scalar: return "scalar";
-    case filter_path::sse2: return "sse2";
-    case filter_path::ssse3: return "ssse3";
-    case filter_path::avx2: return "avx2";
-  }
-  return "?";
+std::uint64_t delimiter_mask_scalar(const char* text) {
+  std::uint64_t mask = 0;
+  for (unsigned i = 0; i < 64; ++i) mask |= std::uint64_t{delimiter_table[static_cast<unsigned char>(text[i])]} << i;
+  return mask;
 }
 
-bool path_available(filter_path path) {
-  switch (path) {
-    case filter_path::scalar:
+}  // namespace
+
+bool tier_available(cpu::tier tier) {
+#if defined(__x86_64__)
+  const cpu::features& f = cpu::this_cpu();
+#endif
+  switch (tier) {
+    case cpu::tier::scalar:
       return true;
 #if defined(__x86_64__)
-    case filter_path::sse2:
+    case cpu::tier::sse2:
       return true;
-    case filter_path::ssse3:
-      __builtin_cpu_init();
-      return __builtin_cpu_supports("ssse3") && __builtin_cpu_supports("popcnt");
-    case filter_path::avx2:
-      __builtin_cpu_init();
-      return __builtin_cpu_supports("avx2") && __builtin_cpu_supports("bmi") && __builtin_cpu_supports("bmi2") &&
-             __builtin_cpu_supports("popcnt");
+    case cpu::tier::avx2:
+      return f.avx2 && f.bmi && f.bmi2 && f.popcnt;
+    case cpu::tier::avx512:
+      return f.avx512f && f.avx512bw && f.avx512vl && f.avx512vbmi && f.avx512vbmi2 && f.avx512bitalg && f.avx2 &&
+             f.bmi && f.bmi2 && f.popcnt;
 #endif
     default:
       return false;
   }
 }
 
-filter_path fastest_path() {
-#if defined(TRANSLATOR_FIXED_PATH)
-  // A build for measuring one path on its own (bench/): that path, if the
+cpu::tier fastest_tier() {
+#if defined(DOSTEXT_FIXED_TIER)
+  // A build for measuring one tier on its own (bench/): that tier, if the
   // processor has it.
-  if (path_available(filter_path::TRANSLATOR_FIXED_PATH)) return filter_path::TRANSLATOR_FIXED_PATH;
+  if (tier_available(cpu::tier::DOSTEXT_FIXED_TIER)) return cpu::tier::DOSTEXT_FIXED_TIER;
 #endif
-  for (filter_path path : {filter_path::avx2, filter_path::ssse3, filter_path::sse2})
-    if (path_available(path)) return path;
-  return filter_path::scalar;
+  for (cpu::tier tier : {cpu::tier::avx512, cpu::tier::avx2, cpu::tier::sse2})
+    if (tier_available(tier)) return tier;
+  return cpu::tier::scalar;
 }
 
 namespace core {
 
-translation_kernel kernel_for(filter_path path) {
-  switch (path) {
+translation_kernel kernel_for(cpu::tier tier) {
+  switch (tier) {
 #if defined(__x86_64__)
-    case filter_path::sse2: return translate_sse2;
-    case filter_path::ssse3: return translate_ssse3;
-    case filter_path::avx2: return translate_avx2;
+    case cpu::tier::sse2: return translate_sse2;
+    case cpu::tier::avx2: return translate_avx2;
+    case cpu::tier::avx512: return translate_avx512;
 #endif
     default: return translate_scalar;
+  }
+}
+
+mask_function delimiter_mask_for(cpu::tier tier) {
+  switch (tier) {
+#if defined(__x86_64__)
+    case cpu::tier::sse2: return delimiter_mask_sse2;
+    case cpu::tier::avx2: return delimiter_mask_avx2;
+    case cpu::tier::avx512: return delimiter_mask_avx512;
+#endif
+    default: return delimiter_mask_scalar;
   }
 }
 

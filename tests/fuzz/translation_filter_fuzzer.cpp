@@ -1,8 +1,10 @@
-// The rustik filter on arbitrary bytes, on every path this processor runs:
+// The rustik filter on arbitrary bytes, on every tier this processor runs
+// (named on standard error at the start):
 // the input pushed whole and in blocks cut at points the input chooses gives
 // the rules' translation (tests/support/translation_rules.h), with LF and
 // with CR LF line ends.
 #include <cstdint>
+#include <cstdio>
 #include <cstdlib>
 #include <string>
 
@@ -13,9 +15,9 @@
 
 namespace {
 
-std::string filter_in_blocks(std::string_view input, const std::vector<std::size_t>& sizes, translator::filter_path path,
+std::string filter_in_blocks(std::string_view input, const std::vector<std::size_t>& sizes, cpu::tier tier,
                              translator::line_ends ends) {
-  translator::translation_filter filter(ends, path);
+  translator::translation_filter filter(ends, tier);
   std::string out;
   for (std::size_t size : sizes) {
     out += filter.push(input.substr(0, size));
@@ -27,6 +29,14 @@ std::string filter_in_blocks(std::string_view input, const std::vector<std::size
 
 }  // namespace
 
+extern "C" int LLVMFuzzerInitialize(int*, char***) {
+  std::fprintf(stderr, "translation filter tiers:");
+  for (cpu::tier tier : translator::built_tiers)
+    std::fprintf(stderr, " %s%s", cpu::tier_name(tier).data(), translator::tier_available(tier) ? "" : " (not available)");
+  std::fprintf(stderr, "\n");
+  return 0;
+}
+
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* bytes, std::size_t size) {
   std::string_view data(reinterpret_cast<const char*>(bytes), size);
   std::uint64_t seed = fuzzing::take_seed(data, 2);
@@ -34,11 +44,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* bytes, std::size_t siz
   const std::string expected_crlf = testing_support::crlf(expected);
   const std::vector<std::size_t> whole{data.size()};
   const std::vector<std::size_t> split = fuzzing::block_sizes(seed, data.size());
-  for (translator::filter_path path : translator::all_paths) {
-    if (!translator::path_available(path)) continue;
-    if (filter_in_blocks(data, whole, path, translator::line_ends::lf) != expected) std::abort();
-    if (filter_in_blocks(data, split, path, translator::line_ends::lf) != expected) std::abort();
-    if (filter_in_blocks(data, split, path, translator::line_ends::crlf) != expected_crlf) std::abort();
+  for (cpu::tier tier : translator::built_tiers) {
+    if (!translator::tier_available(tier)) continue;
+    if (filter_in_blocks(data, whole, tier, translator::line_ends::lf) != expected) std::abort();
+    if (filter_in_blocks(data, split, tier, translator::line_ends::lf) != expected) std::abort();
+    if (filter_in_blocks(data, split, tier, translator::line_ends::crlf) != expected_crlf) std::abort();
   }
   return 0;
 }

@@ -1,19 +1,26 @@
-// The keyword table, its lookup, the filter core on every path it has, and
-// the keyword dump.
+// The keyword table, its lookup, the filter core on every tier it is built
+// with, and the keyword dump.
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <random>
 #include <regex>
 #include <string>
 
 #include "delimiters.h"
 #include "filter.h"
+#include "filter_core.h"
 #include "keyword_dump.h"
 #include "keyword_lookup.h"
 #include "keyword_table.h"
 #include "run.h"
 #include "translation_rules.h"
+
+namespace cpu {
+// The tier's name in the tests' names and messages.
+void PrintTo(tier t, std::ostream* os) { *os << tier_name(t); }
+}  // namespace cpu
 
 namespace {
 
@@ -24,7 +31,6 @@ using testing_support::keyword_by_the_rules;
 using testing_support::translated_by_the_rules;
 using testing_support::upcase_copy;
 using testing_support::visible;
-using translator::filter_path;
 using translator::line_ends;
 
 TEST(translator_table, holds_120_fields_of_the_right_shape) {
@@ -125,17 +131,9 @@ TEST(translator_table, lookup_agrees_with_a_scan_of_the_table) {
 
 // --- the filter core -------------------------------------------------------
 
-// Every path of the filter that this processor runs (scalar always).
-std::vector<filter_path> paths_here() {
-  std::vector<filter_path> paths;
-  for (filter_path path : translator::all_paths)
-    if (translator::path_available(path)) paths.push_back(path);
-  return paths;
-}
-
-std::string translate_in_blocks(std::string_view input, const std::vector<std::size_t>& cuts, filter_path path,
+std::string translate_in_blocks(std::string_view input, const std::vector<std::size_t>& cuts, cpu::tier tier,
                                 line_ends ends = line_ends::lf) {
-  translator::translation_filter filter(ends, path);
+  translator::translation_filter filter(ends, tier);
   std::string out;
   std::size_t from = 0;
   for (std::size_t cut : cuts) {
@@ -147,11 +145,34 @@ std::string translate_in_blocks(std::string_view input, const std::vector<std::s
   return out;
 }
 
-std::string translate(std::string_view input, filter_path path, line_ends ends = line_ends::lf) {
-  return translate_in_blocks(input, {}, path, ends);
+std::string translate(std::string_view input, cpu::tier tier, line_ends ends = line_ends::lf) {
+  return translate_in_blocks(input, {}, tier, ends);
 }
 
-std::string on(filter_path path) { return "path " + std::string(translator::path_name(path)); }
+// Each test of the filter core runs once per tier it is built with; a tier
+// this processor lacks is skipped by name.
+class filter_tier : public ::testing::TestWithParam<cpu::tier> {
+ protected:
+  void SetUp() override {
+    if (!translator::tier_available(GetParam()))
+      GTEST_SKIP() << "tier " << cpu::tier_name(GetParam()) << " is not available on this processor";
+  }
+  cpu::tier tier() const { return GetParam(); }
+  std::string on() const { return "tier " + std::string(cpu::tier_name(GetParam())); }
+};
+
+INSTANTIATE_TEST_SUITE_P(tiers, filter_tier, ::testing::ValuesIn(translator::built_tiers),
+                         [](const ::testing::TestParamInfo<cpu::tier>& info) { return std::string(cpu::tier_name(info.param)); });
+
+// Which tiers the tests below run here, and which they skip.
+TEST(filter_tiers, run_here) {
+  std::string ran, skipped;
+  for (cpu::tier tier : translator::built_tiers)
+    (translator::tier_available(tier) ? ran : skipped) += " " + std::string(cpu::tier_name(tier));
+  std::printf("filter tiers run:%s; not available here:%s\n", ran.c_str(), skipped.empty() ? " none" : skipped.c_str());
+  EXPECT_TRUE(translator::tier_available(cpu::tier::scalar));
+  EXPECT_TRUE(translator::tier_available(translator::fastest_tier()));
+}
 
 struct filter_case {
   const char* name;
@@ -160,6 +181,12 @@ struct filter_case {
 };
 
 const std::string long_word(300, 'q');
+
+std::string repeated(std::string_view piece, std::size_t times) {
+  std::string out;
+  for (std::size_t i = 0; i < times; ++i) out += piece;
+  return out;
+}
 
 const filter_case filter_cases[] = {
     {"example_toy", "It isn't nothing, just a toy.\n", "hit ain't nary a thang, jest a gee-haw whimmy-diddle.\n"},
@@ -196,6 +223,10 @@ const filter_case filter_cases[] = {
     {"high_byte_run", "It " + std::string(17, '\xFF') + "isn't it", "hit " + std::string(17, '\xFF') + "isn't hit"},
     {"high_byte_run_of_16", std::string(16, '\xFF') + " " + std::string(32, '\xFF'),
      std::string(16, '\xFF') + " " + std::string(32, '\xFF')},
+    // 38 and 50 delimiters in 64 bytes: more word ends than a chunk's usual
+    // share, which the word finder writes out apart.
+    {"dense_delimiters", repeated(",;.it", 20), repeated(",;.hit", 20)},
+    {"denser_delimiters", repeated(",,,,,,,it", 10), repeated(",,,,,,,hit", 10)},
 };
 
 // The reference itself reproduces the hand-written table.
@@ -203,35 +234,31 @@ TEST(translation_rules, give_every_case_of_the_table) {
   for (const filter_case& c : filter_cases) EXPECT_EQ(visible(translated_by_the_rules(c.input)), visible(c.output)) << c.name;
 }
 
-TEST(translation_filter, cases_on_every_path_and_line_end) {
-  for (filter_path path : paths_here()) {
-    ASSERT_EQ(translator::translation_filter(line_ends::lf, path).path(), path);
-    for (const filter_case& c : filter_cases) {
-      EXPECT_EQ(visible(translate(c.input, path)), visible(c.output)) << c.name << ", " << on(path);
-      EXPECT_EQ(visible(translate(c.input, path, line_ends::crlf)), visible(crlf(c.output))) << c.name << ", " << on(path);
-    }
+TEST_P(filter_tier, cases_with_either_line_end) {
+  ASSERT_EQ(translator::translation_filter(line_ends::lf, tier()).tier(), tier());
+  for (const filter_case& c : filter_cases) {
+    EXPECT_EQ(visible(translate(c.input, tier())), visible(c.output)) << c.name << ", " << on();
+    EXPECT_EQ(visible(translate(c.input, tier(), line_ends::crlf)), visible(crlf(c.output))) << c.name << ", " << on();
   }
 }
 
-TEST(translation_filter, output_does_not_depend_on_block_boundaries) {
-  for (filter_path path : paths_here()) {
-    for (const filter_case& c : filter_cases) {
-      for (std::size_t cut = 0; cut <= c.input.size(); ++cut)
-        ASSERT_EQ(visible(translate_in_blocks(c.input, {cut}, path)), visible(c.output))
-            << c.name << " cut at " << cut << ", " << on(path);
-      std::vector<std::size_t> every;
-      for (std::size_t i = 1; i < c.input.size(); ++i) every.push_back(i);
-      ASSERT_EQ(translate_in_blocks(c.input, every, path, line_ends::crlf), crlf(c.output))
-          << c.name << " one byte at a time, " << on(path);
-    }
+TEST_P(filter_tier, output_does_not_depend_on_block_boundaries) {
+  for (const filter_case& c : filter_cases) {
+    for (std::size_t cut = 0; cut <= c.input.size(); ++cut)
+      ASSERT_EQ(visible(translate_in_blocks(c.input, {cut}, tier())), visible(c.output))
+          << c.name << " cut at " << cut << ", " << on();
+    std::vector<std::size_t> every;
+    for (std::size_t i = 1; i < c.input.size(); ++i) every.push_back(i);
+    ASSERT_EQ(translate_in_blocks(c.input, every, tier(), line_ends::crlf), crlf(c.output))
+        << c.name << " one byte at a time, " << on();
   }
 }
 
-// Seeded random texts, pushed whole and cut at random points, on every path
+// Seeded random texts, pushed whole and cut at random points, on each tier
 // and with both line ends, against the rules applied word by word. Some are
 // large enough for several slices of the inner loop and several pieces of a
 // block, with words across their borders.
-TEST(translation_filter, random_text_agrees_with_the_rules) {
+TEST_P(filter_tier, random_text_agrees_with_the_rules) {
   std::mt19937 random(7);
   const std::vector<std::string> pieces = {"it",    "nothing", "walking", "And",     "ing",    "talking", ":)",
                                            "\0"s,   " ",       ",",       "\n",     "?!",     "\t",      "\xFF",
@@ -251,12 +278,10 @@ TEST(translation_filter, random_text_agrees_with_the_rules) {
     std::vector<std::size_t> cuts;
     for (std::size_t at = random() % 40; at < text.size(); at += 1 + random() % 200) cuts.push_back(at);
     const std::string expected = translated_by_the_rules(text);
-    for (filter_path path : paths_here()) {
-      ASSERT_EQ(translate(text, path), expected) << "round " << round << ", " << on(path);
-      ASSERT_EQ(translate_in_blocks(text, cuts, path), expected) << "round " << round << " in blocks, " << on(path);
-      ASSERT_EQ(translate_in_blocks(text, cuts, path, line_ends::crlf), crlf(expected))
-          << "round " << round << " in blocks, CR LF, " << on(path);
-    }
+    ASSERT_EQ(translate(text, tier()), expected) << "round " << round << ", " << on();
+    ASSERT_EQ(translate_in_blocks(text, cuts, tier()), expected) << "round " << round << " in blocks, " << on();
+    ASSERT_EQ(translate_in_blocks(text, cuts, tier(), line_ends::crlf), crlf(expected))
+        << "round " << round << " in blocks, CR LF, " << on();
   }
 }
 
@@ -311,51 +336,38 @@ TEST(translator_table, dump_report) {
 
 // Every byte value, at every position of the 64 that the word finder scans
 // at once, ends a word exactly when it is one of the eight delimiters.
-TEST(translation_filter, every_byte_value_in_every_position) {
-  for (filter_path path : paths_here()) {
-    for (int value = 0; value < 256; ++value) {
-      for (std::size_t at = 0; at < 70; ++at) {
-        std::string text(80, 'x');
-        text.replace(at, 2, "it");
-        text[at + 2] = static_cast<char>(value);
-        bool ends = std::string_view(";!.?/, \n").find(static_cast<char>(value)) != std::string_view::npos;
-        std::string expected = text;
-        if (value == 0) {
-          expected.erase(at + 2, 1);  // dropped: "it" and the x behind it form one word
-        } else if (ends) {
-          expected.replace(at, 2, at == 0 ? "hit" : "it");  // a whole word only at the start
-        }
-        ASSERT_EQ(visible(translate(text, path)), visible(expected)) << "byte " << value << " at " << at << ", " << on(path);
+TEST_P(filter_tier, every_byte_value_in_every_position) {
+  for (int value = 0; value < 256; ++value) {
+    for (std::size_t at = 0; at < 70; ++at) {
+      std::string text(80, 'x');
+      text.replace(at, 2, "it");
+      text[at + 2] = static_cast<char>(value);
+      bool ends = std::string_view(";!.?/, \n").find(static_cast<char>(value)) != std::string_view::npos;
+      std::string expected = text;
+      if (value == 0) {
+        expected.erase(at + 2, 1);  // dropped: "it" and the x behind it form one word
+      } else if (ends) {
+        expected.replace(at, 2, at == 0 ? "hit" : "it");  // a whole word only at the start
       }
+      ASSERT_EQ(visible(translate(text, tier())), visible(expected)) << "byte " << value << " at " << at << ", " << on();
     }
   }
 }
 
-#if defined(__x86_64__)
-// The vector delimiter masks of each instruction set the processor has, for
-// every byte value in every one of the 64 positions.
-TEST(delimiter_masks, mark_exactly_the_delimiters) {
-  struct mask_path {
-    filter_path path;
-    std::uint64_t (*mask64)(const char*);
-  };
-  const mask_path masks[] = {{filter_path::sse2, translator::sse2::delimiter_mask64},
-                             {filter_path::ssse3, translator::ssse3::delimiter_mask64},
-                             {filter_path::avx2, translator::avx2::delimiter_mask64}};
-  for (const mask_path& m : masks) {
-    if (!translator::path_available(m.path)) continue;
-    for (int value = 0; value < 256; ++value) {
-      for (std::size_t at = 0; at < 64; ++at) {
-        std::string text(64, 'a');
-        text[at] = static_cast<char>(value);
-        text[(at + 17) % 64] = '!';
-        std::uint64_t expected = 0;
-        for (std::size_t i = 0; i < 64; ++i) expected |= std::uint64_t{translator::is_delimiter_byte(text[i])} << i;
-        ASSERT_EQ(m.mask64(text.data()), expected) << "byte " << value << " at " << at << ", " << on(m.path);
-      }
+// The word finder's delimiter mask, for every byte value in every one of
+// the 64 positions.
+TEST_P(filter_tier, delimiter_mask_marks_exactly_the_delimiters) {
+  const translator::core::mask_function mask64 = translator::core::delimiter_mask_for(tier());
+  for (int value = 0; value < 256; ++value) {
+    for (std::size_t at = 0; at < 64; ++at) {
+      std::string text(64, 'a');
+      text[at] = static_cast<char>(value);
+      text[(at + 17) % 64] = '!';
+      std::uint64_t expected = 0;
+      for (std::size_t i = 0; i < 64; ++i) expected |= std::uint64_t{translator::is_delimiter_byte(text[i])} << i;
+      ASSERT_EQ(mask64(text.data()), expected) << "byte " << value << " at " << at << ", " << on();
     }
   }
 }
-#endif
 
 }  // namespace
