@@ -83,9 +83,7 @@ peak_kib() {
 # listing program: "chosen" then "TIER available|not available" lines.
 tier_listing() {
   local program=$1
-  if [[ -x $build/bench/${program}_tiers ]]; then "$build/bench/${program}_tiers"
-  elif [[ $program == rustik && -x $build/bench/rustik_filter_path ]]; then "$build/bench/rustik_filter_path"
-  fi
+  if [[ -x $build/bench/${program}_tiers ]]; then "$build/bench/${program}_tiers"; fi
 }
 
 # compare TITLE FILE "name|exit code|command line" ...: the first entry is
@@ -136,7 +134,7 @@ program_entries() {
   local program=$1 code=$2 arguments=$3 listing t
   listing=$(tier_listing "$program")
   echo "$program|$code|$build/$program $arguments"
-  for t in avx512 avx2 ssse3 sse2 scalar; do
+  for t in avx512 avx2 sse2 scalar; do
     if [[ -x $build/bench/${program}_$t ]] && grep -qx "$t available" <<< "$listing"; then
       echo "$program, $t tier|$code|$build/bench/${program}_$t $arguments"
     fi

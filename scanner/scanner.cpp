@@ -63,8 +63,8 @@ struct scalar_ops {
 
 #if defined(__x86_64__)
 
-#define SCANNER_AVX2 __attribute__((target("avx2,bmi,bmi2,popcnt")))
-#define SCANNER_AVX512 __attribute__((target("avx2,bmi,bmi2,popcnt,avx512f,avx512bw,avx512vl,avx512vbmi,avx512vbmi2")))
+#define SCANNER_AVX2 __attribute__((target(CPU_TIER_AVX2)))
+#define SCANNER_AVX512 __attribute__((target(CPU_TIER_AVX512)))
 
 // The templates below have no target of their own: the kernel that
 // instantiates them has, and inlines them and the primitives (flatten),
@@ -211,34 +211,10 @@ struct tier_kernels {
   }
 };
 
-bool tier_available(cpu::tier t) {
-  const cpu::features& f = cpu::this_cpu();
-  switch (t) {
-    case cpu::tier::scalar:
-      return true;
-#if defined(__x86_64__)
-    case cpu::tier::sse2:
-      return f.sse2;
-    case cpu::tier::avx2:
-      return f.avx2 && f.bmi && f.bmi2 && f.popcnt;
-    case cpu::tier::avx512:
-      return f.avx2 && f.bmi && f.bmi2 && f.popcnt && f.avx512f && f.avx512bw && f.avx512vl && f.avx512vbmi &&
-             f.avx512vbmi2;
-#endif
-    default:
-      return false;
-  }
-}
+bool tier_available(cpu::tier t) { return cpu::runs(t, cpu::this_cpu()); }
 
 cpu::tier fastest_tier() {
-#if defined(SCANNER_FIXED_TIER)
-  // A build for measuring one tier on its own (bench/): that tier, if the
-  // processor has it.
-  if (tier_available(cpu::tier::SCANNER_FIXED_TIER)) return cpu::tier::SCANNER_FIXED_TIER;
-#endif
-  for (auto t = built_tiers.rbegin(); t != built_tiers.rend(); ++t)
-    if (tier_available(*t)) return *t;
-  return cpu::tier::scalar;
+  return cpu::fastest(cpu::fixed_tier, {cpu::tier::avx512, cpu::tier::avx2, cpu::tier::sse2}, tier_available);
 }
 
 word_scanner::word_scanner(const scan_settings& settings, cpu::tier t, line_ends ends)

@@ -23,14 +23,9 @@ namespace scanner {
 inline constexpr std::size_t longest_word = 254;
 inline constexpr std::uint64_t most_chars_counted = 65535;
 
-// The instruction-set tiers the scanner is built with: on x86-64 the bytes
-// are classified 16, 32 or 64 at a time; elsewhere (DOS) one at a time.
-#if defined(__x86_64__)
-inline constexpr std::array<cpu::tier, 4> built_tiers = {cpu::tier::scalar, cpu::tier::sse2, cpu::tier::avx2,
-                                                         cpu::tier::avx512};
-#else
-inline constexpr std::array<cpu::tier, 1> built_tiers = {cpu::tier::scalar};
-#endif
+// The scanner is built for every tier (cpu::built_tiers): on x86-64 the
+// bytes are classified 16, 32 or 64 at a time; elsewhere (DOS) one at a time.
+using cpu::built_tiers;
 
 // Built into this program and supported by this processor.
 bool tier_available(cpu::tier t);

@@ -18,9 +18,9 @@ namespace {
 
 #if defined(__x86_64__)
 
-#define TALLY_AVX2 __attribute__((target("avx2")))
+#define TALLY_AVX2 __attribute__((target(CPU_TIER_AVX2)))
 #define TALLY_AVX512 \
-  __attribute__((target("avx2,avx512f,avx512bw,avx512vl,avx512vbmi,avx512vbmi2,avx512bitalg,gfni")))
+  __attribute__((target(CPU_TIER_AVX512 ",avx512bitalg,gfni")))
 
 // SSE2 and AVX2: each letter compared with every byte, the matches counted
 // in byte counters (a compare gives -1 where it matches). A pass takes 6 or
@@ -195,35 +195,16 @@ letter_tally::vector_count vector_count_for(cpu::tier t) {
 
 }  // namespace
 
+// The AVX-512 tier transposes with GFNI and counts with BITALG.
 bool tier_available(cpu::tier t) {
   const cpu::features& f = cpu::this_cpu();
-  switch (t) {
-    case cpu::tier::scalar:
-      return true;
-#if defined(__x86_64__)
-    case cpu::tier::sse2:
-      return f.sse2;
-    case cpu::tier::avx2:
-      return f.avx2;
-    case cpu::tier::avx512:
-      return f.avx512f && f.avx512bw && f.avx512vl && f.avx512vbmi && f.avx512vbmi2 && f.avx512bitalg && f.gfni;
-#endif
-    default:
-      return false;
-  }
+  return cpu::runs(t, f, f.avx512bitalg && f.gfni);
 }
 
+// Not SSE2: 16 bytes a compare count slower than the scalar tables (on
+// Zen 5, 1.4 times the time), so a processor without AVX2 counts by bytes.
 cpu::tier fastest_tier() {
-#if defined(TALLY_FIXED_TIER)
-  // A build for measuring one tier on its own (bench/): that tier, if the
-  // processor has it.
-  if (tier_available(cpu::tier::TALLY_FIXED_TIER)) return cpu::tier::TALLY_FIXED_TIER;
-#endif
-  // Not SSE2: 16 bytes a compare count slower than the scalar tables (on
-  // Zen 5, 1.4 times the time), so a processor without AVX2 counts by bytes.
-  for (cpu::tier t : {cpu::tier::avx512, cpu::tier::avx2})
-    if (tier_available(t)) return t;
-  return cpu::tier::scalar;
+  return cpu::fastest(cpu::fixed_tier, {cpu::tier::avx512, cpu::tier::avx2}, tier_available);
 }
 
 letter_tally::letter_tally(cpu::tier t)

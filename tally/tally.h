@@ -21,17 +21,13 @@ inline constexpr std::uint64_t chunk = 1000;
 using letter_table = std::array<char, letter_count>;
 using count_table = std::array<std::uint64_t, letter_count>;
 
-// The instruction-set tiers the tally is built with: on x86-64 each vector
-// tier counts whole vectors and leaves the last few bytes of a block to the
-// scalar count; elsewhere (DOS) there is only the scalar count. The AVX-512
-// tier also needs GFNI and BITALG; a processor without them runs AVX2. SSE2
-// is built and tested, but never chosen: the scalar count is faster.
-#if defined(__x86_64__)
-inline constexpr std::array<cpu::tier, 4> built_tiers = {cpu::tier::scalar, cpu::tier::sse2, cpu::tier::avx2,
-                                                         cpu::tier::avx512};
-#else
-inline constexpr std::array<cpu::tier, 1> built_tiers = {cpu::tier::scalar};
-#endif
+// The tally is built for every tier (cpu::built_tiers): on x86-64 each
+// vector tier counts whole vectors and leaves the last few bytes of a block
+// to the scalar count; elsewhere (DOS) there is only the scalar count. The
+// AVX-512 tier also needs GFNI and BITALG; a processor without them runs
+// AVX2. SSE2 is built and tested, but never chosen: the scalar count is
+// faster.
+using cpu::built_tiers;
 
 // Built into this program and supported by this processor.
 bool tier_available(cpu::tier t);

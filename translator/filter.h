@@ -28,19 +28,14 @@ enum class line_ends : std::uint8_t {
   crlf,  // each line feed as CR LF (a CR in the text stays as it is)
 };
 
-// The instruction-set tiers the filter's inner loop is built with. Every
+// The filter's inner loop is built for every tier (cpu::built_tiers). Every
 // tier gives the same bytes; scalar runs anywhere, the others on x86-64
 // processors that have them.
-#if defined(__x86_64__)
-inline constexpr std::array<cpu::tier, 4> built_tiers = {cpu::tier::scalar, cpu::tier::sse2, cpu::tier::avx2,
-                                                         cpu::tier::avx512};
-#else
-inline constexpr std::array<cpu::tier, 1> built_tiers = {cpu::tier::scalar};
-#endif
+using cpu::built_tiers;
 
 // Built into this program and supported by this processor.
 bool tier_available(cpu::tier tier);
-// The fastest available tier.
+// The fastest available tier (in a bench-only build, the tier it is fixed to).
 cpu::tier fastest_tier();
 
 namespace core {

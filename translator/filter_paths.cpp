@@ -43,9 +43,9 @@ namespace {
 
 #if defined(__x86_64__)
 
-#define TRANSLATOR_AVX2 __attribute__((target("avx2,bmi,bmi2,popcnt")))
+#define TRANSLATOR_AVX2 __attribute__((target(CPU_TIER_AVX2)))
 #define TRANSLATOR_AVX512 \
-  __attribute__((target("avx512f,avx512bw,avx512vl,avx512vbmi,avx512vbmi2,avx512bitalg,avx2,bmi,bmi2,popcnt")))
+  __attribute__((target(CPU_TIER_AVX512 ",avx512bitalg")))
 
 // --- the rules, once for every instruction set ----------------------------
 
@@ -531,36 +531,14 @@ std::uint64_t delimiter_mask_scalar(const char* text) {
 
 }  // namespace
 
+// The AVX-512 tier counts bits with BITALG too.
 bool tier_available(cpu::tier tier) {
-#if defined(__x86_64__)
   const cpu::features& f = cpu::this_cpu();
-#endif
-  switch (tier) {
-    case cpu::tier::scalar:
-      return true;
-#if defined(__x86_64__)
-    case cpu::tier::sse2:
-      return true;
-    case cpu::tier::avx2:
-      return f.avx2 && f.bmi && f.bmi2 && f.popcnt;
-    case cpu::tier::avx512:
-      return f.avx512f && f.avx512bw && f.avx512vl && f.avx512vbmi && f.avx512vbmi2 && f.avx512bitalg && f.avx2 &&
-             f.bmi && f.bmi2 && f.popcnt;
-#endif
-    default:
-      return false;
-  }
+  return cpu::runs(tier, f, f.avx512bitalg);
 }
 
 cpu::tier fastest_tier() {
-#if defined(DOSTEXT_FIXED_TIER)
-  // A build for measuring one tier on its own (bench/): that tier, if the
-  // processor has it.
-  if (tier_available(cpu::tier::DOSTEXT_FIXED_TIER)) return cpu::tier::DOSTEXT_FIXED_TIER;
-#endif
-  for (cpu::tier tier : {cpu::tier::avx512, cpu::tier::avx2, cpu::tier::sse2})
-    if (tier_available(tier)) return tier;
-  return cpu::tier::scalar;
+  return cpu::fastest(cpu::fixed_tier, {cpu::tier::avx512, cpu::tier::avx2, cpu::tier::sse2}, tier_available);
 }
 
 namespace core {

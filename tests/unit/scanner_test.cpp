@@ -11,6 +11,7 @@
 #include "program_texts.h"
 #include "run.h"
 #include "scanner.h"
+#include "tier_tests.h"
 #include "word_rules.h"
 
 namespace {
@@ -143,8 +144,8 @@ const scan_case scan_cases[] = {
 class word_scanner_tier : public testing::TestWithParam<cpu::tier> {
  protected:
   void SetUp() override {
-    if (!scanner::tier_available(GetParam()))
-      GTEST_SKIP() << "the " << cpu::tier_name(GetParam()) << " tier: this processor does not have it";
+    if (std::string why = testing_support::tier_missing(GetParam(), scanner::tier_available); !why.empty())
+      GTEST_SKIP() << why;
     scanner::word_scanner probe(settings(5), GetParam());
     ASSERT_EQ(probe.tier(), GetParam());
   }
@@ -154,18 +155,10 @@ class word_scanner_tier : public testing::TestWithParam<cpu::tier> {
 };
 
 INSTANTIATE_TEST_SUITE_P(tiers, word_scanner_tier, testing::ValuesIn(scanner::built_tiers),
-                         [](const testing::TestParamInfo<cpu::tier>& info) {
-                           return std::string(cpu::tier_name(info.param));
-                         });
+                         testing_support::tier_test_name);
 
 TEST(word_scanner_tiers, which_run_here) {
-  std::string ran, missing;
-  for (cpu::tier t : scanner::built_tiers) {
-    std::string& list = scanner::tier_available(t) ? ran : missing;
-    list += ' ';
-    list += cpu::tier_name(t);
-  }
-  std::printf("scanner tiers run:%s; not on this processor:%s\n", ran.c_str(), missing.empty() ? " none" : missing.c_str());
+  std::printf("%s\n", testing_support::tiers_here("scanner", scanner::tier_available).c_str());
   EXPECT_TRUE(scanner::tier_available(scanner::fastest_tier()));
 }
 

@@ -10,6 +10,7 @@
 #include "program_texts.h"
 #include "run.h"
 #include "tally.h"
+#include "tier_tests.h"
 
 namespace {
 
@@ -50,8 +51,8 @@ count_table with(std::initializer_list<std::pair<char, std::uint64_t>> letters) 
 class letter_tally_tier : public testing::TestWithParam<cpu::tier> {
  protected:
   void SetUp() override {
-    if (!tally::tier_available(GetParam()))
-      GTEST_SKIP() << "the " << cpu::tier_name(GetParam()) << " tier: this processor does not have it";
+    if (std::string why = testing_support::tier_missing(GetParam(), tally::tier_available); !why.empty())
+      GTEST_SKIP() << why;
     ASSERT_EQ(tally::letter_tally(GetParam()).tier(), GetParam());
   }
   count_table count(std::string_view text, const std::vector<std::size_t>& cuts = {}) {
@@ -60,18 +61,10 @@ class letter_tally_tier : public testing::TestWithParam<cpu::tier> {
 };
 
 INSTANTIATE_TEST_SUITE_P(tiers, letter_tally_tier, testing::ValuesIn(tally::built_tiers),
-                         [](const testing::TestParamInfo<cpu::tier>& info) {
-                           return std::string(cpu::tier_name(info.param));
-                         });
+                         testing_support::tier_test_name);
 
 TEST(letter_tally_tiers, which_run_here) {
-  std::string ran, missing;
-  for (cpu::tier t : tally::built_tiers) {
-    std::string& list = tally::tier_available(t) ? ran : missing;
-    list += ' ';
-    list += cpu::tier_name(t);
-  }
-  std::printf("tally tiers run:%s; not on this processor:%s\n", ran.c_str(), missing.empty() ? " none" : missing.c_str());
+  std::printf("%s\n", testing_support::tiers_here("tally", tally::tier_available).c_str());
   EXPECT_TRUE(tally::tier_available(tally::fastest_tier()));
 }
 

@@ -15,6 +15,7 @@
 #include "keyword_lookup.h"
 #include "keyword_table.h"
 #include "run.h"
+#include "tier_tests.h"
 #include "translation_rules.h"
 
 namespace cpu {
@@ -154,22 +155,18 @@ std::string translate(std::string_view input, cpu::tier tier, line_ends ends = l
 class filter_tier : public ::testing::TestWithParam<cpu::tier> {
  protected:
   void SetUp() override {
-    if (!translator::tier_available(GetParam()))
-      GTEST_SKIP() << "tier " << cpu::tier_name(GetParam()) << " is not available on this processor";
+    if (std::string why = testing_support::tier_missing(GetParam(), translator::tier_available); !why.empty())
+      GTEST_SKIP() << why;
   }
   cpu::tier tier() const { return GetParam(); }
   std::string on() const { return "tier " + std::string(cpu::tier_name(GetParam())); }
 };
 
-INSTANTIATE_TEST_SUITE_P(tiers, filter_tier, ::testing::ValuesIn(translator::built_tiers),
-                         [](const ::testing::TestParamInfo<cpu::tier>& info) { return std::string(cpu::tier_name(info.param)); });
+INSTANTIATE_TEST_SUITE_P(tiers, filter_tier, ::testing::ValuesIn(translator::built_tiers), testing_support::tier_test_name);
 
 // Which tiers the tests below run here, and which they skip.
 TEST(filter_tiers, run_here) {
-  std::string ran, skipped;
-  for (cpu::tier tier : translator::built_tiers)
-    (translator::tier_available(tier) ? ran : skipped) += " " + std::string(cpu::tier_name(tier));
-  std::printf("filter tiers run:%s; not available here:%s\n", ran.c_str(), skipped.empty() ? " none" : skipped.c_str());
+  std::printf("%s\n", testing_support::tiers_here("filter", translator::tier_available).c_str());
   EXPECT_TRUE(translator::tier_available(cpu::tier::scalar));
   EXPECT_TRUE(translator::tier_available(translator::fastest_tier()));
 }
