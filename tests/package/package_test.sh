@@ -9,11 +9,6 @@
 # is also installed with dpkg -i, checked the same way, and removed.
 #   package_test.sh SOURCE_DIR CXX_COMPILER
 set -euo pipefail
-# Run by `make test`, every make started here would take on the outer
-# make's variables (BUILD=..., CMAKE_ARGS=...): make puts those given on its
-# command line into the environment, and into MAKEFLAGS.
-unset MAKEFLAGS MFLAGS MAKELEVEL BUILD JOBS CMAKE_ARGS FUZZ_SECONDS PREFIX DESTDIR \
-  DOS_BUILD DOS_CMAKE_ARGS DOSTEXT_DOS_PROGRAMS WINDOWS_BUILD WINDOWS_CMAKE_ARGS RELEASE_BUILD
 source=$1
 compiler=$2
 scratch=$(mktemp -d)

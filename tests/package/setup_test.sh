@@ -5,11 +5,6 @@
 # the directory noise of CMake's make calls; and `make clean`.
 #   setup_test.sh SOURCE_DIR CXX_COMPILER
 set -euo pipefail
-# Run by `make test`, every make started here would take on the outer
-# make's variables (BUILD=..., CMAKE_ARGS=...): make puts those given on its
-# command line into the environment, and into MAKEFLAGS.
-unset MAKEFLAGS MFLAGS MAKELEVEL BUILD JOBS CMAKE_ARGS FUZZ_SECONDS PREFIX DESTDIR \
-  DOS_BUILD DOS_CMAKE_ARGS DOSTEXT_DOS_PROGRAMS WINDOWS_BUILD WINDOWS_CMAKE_ARGS RELEASE_BUILD
 source=$1
 compiler=$2
 scratch=$(mktemp -d)
