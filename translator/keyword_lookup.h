@@ -1,4 +1,4 @@
-// The keyword lookup behind find_keyword, inline for the filter's inner loop.
+// The keyword lookup, inline for the filter's inner loop.
 //
 // A word must be 2 to 11 bytes long to match anything. Its first 16 bytes
 // are loaded as two 64-bit words; a multiplicative hash, chosen at compile

@@ -44,9 +44,11 @@ inline std::optional<std::size_t> find_keyword(std::string_view word) {
   return static_cast<std::size_t>(i);
 }
 
+// The eight bytes that end a word.
+inline bool is_delimiter_by_the_rules(char c) { return std::string_view(";!./?, \n", 8).find(c) != std::string_view::npos; }
+
 // The translation, line feeds as LF.
 inline std::string translated_by_the_rules(std::string_view input) {
-  const std::string_view delimiters(";!./?, \n", 8);
   std::string out, word;
   auto end_word = [&] {
     if (auto i = keyword_by_the_rules(word)) word = translator::keyword_entries[*i].translation;
@@ -55,7 +57,7 @@ inline std::string translated_by_the_rules(std::string_view input) {
     word.clear();
   };
   for (char c : input) {
-    if (delimiters.find(c) != std::string_view::npos) {
+    if (is_delimiter_by_the_rules(c)) {
       end_word();
       out += c;
     } else if (c != '\0') {

@@ -339,7 +339,7 @@ TEST_P(filter_tier, every_byte_value_in_every_position) {
       std::string text(80, 'x');
       text.replace(at, 2, "it");
       text[at + 2] = static_cast<char>(value);
-      bool ends = std::string_view(";!.?/, \n").find(static_cast<char>(value)) != std::string_view::npos;
+      bool ends = testing_support::is_delimiter_by_the_rules(static_cast<char>(value));
       std::string expected = text;
       if (value == 0) {
         expected.erase(at + 2, 1);  // dropped: "it" and the x behind it form one word
@@ -361,7 +361,7 @@ TEST_P(filter_tier, delimiter_mask_marks_exactly_the_delimiters) {
       text[at] = static_cast<char>(value);
       text[(at + 17) % 64] = '!';
       std::uint64_t expected = 0;
-      for (std::size_t i = 0; i < 64; ++i) expected |= std::uint64_t{translator::is_delimiter_byte(text[i])} << i;
+      for (std::size_t i = 0; i < 64; ++i) expected |= std::uint64_t{testing_support::is_delimiter_by_the_rules(text[i])} << i;
       ASSERT_EQ(mask64(text.data()), expected) << "byte " << value << " at " << at << ", " << on();
     }
   }
