@@ -51,9 +51,9 @@ const tail_case tail_cases[] = {
 
 TEST(dos_command_line, tails_split_into_words) {
   for (const tail_case& c : tail_cases) {
-    std::vector<std::string> expected = {"C:\\RUSTIK.COM"};
+    std::vector<std::string> expected = {"C:\\RUSTIK.EXE"};
     expected.insert(expected.end(), c.words.begin(), c.words.end());
-    EXPECT_EQ(words_of("C:\\RUSTIK.COM", c.tail), expected) << c.name;
+    EXPECT_EQ(words_of("C:\\RUSTIK.EXE", c.tail), expected) << c.name;
   }
 }
 
@@ -89,11 +89,11 @@ std::string path_in(const std::string& block, std::size_t limit = 0x8000) {
 }
 
 TEST(dos_environment, path_behind_the_strings) {
-  EXPECT_EQ(path_in("COMSPEC=Z:\\COMMAND.COM\0PATH=Z:\\\0\0\x01\0C:\\RUSTIK.COM\0junk"s), "C:\\RUSTIK.COM");
+  EXPECT_EQ(path_in("COMSPEC=Z:\\COMMAND.COM\0PATH=Z:\\\0\0\x01\0C:\\RUSTIK.EXE\0junk"s), "C:\\RUSTIK.EXE");
 }
 
 TEST(dos_environment, empty_environment_still_has_the_path) {
-  EXPECT_EQ(path_in("\0\x01\0C:\\T\\ABCTALLY.COM\0"s), "C:\\T\\ABCTALLY.COM");
+  EXPECT_EQ(path_in("\0\x01\0C:\\T\\ABCTALLY.EXE\0"s), "C:\\T\\ABCTALLY.EXE");
 }
 
 TEST(dos_environment, no_path_when_the_count_is_zero) {  // as DOS 2 left it
