@@ -20,7 +20,7 @@ namespace {
 
 #define TALLY_AVX2 __attribute__((target("avx2")))
 #define TALLY_AVX512 \
-  __attribute__((target("avx2,avx512f,avx512bw,avx512vl,avx512vbmi,avx512vbmi2,avx512bitalg,gfni")))
+  __attribute__((target("avx2,avx512f,avx512bw,avx512vl,avx512vbmi,avx512vbmi2,avx512bitalg,gfni,popcnt")))
 
 // SSE2 and AVX2: each letter compared with every byte, the matches counted
 // in byte counters (a compare gives -1 where it matches). A pass takes 6 or
@@ -45,17 +45,43 @@ inline void count_pass(const unsigned char* p, std::size_t vectors, std::size_t 
   for (std::size_t i = 0; i < letters; ++i) totals[first + i] += ops::sum_bytes(counters[i]);
 }
 
+// Text mode, ahead of the letters' passes: how many of the vectors come
+// before the first that holds a Ctrl-Z, and their carriage returns.
 template <class ops>
-inline std::size_t count_by_compares(const unsigned char* text, std::size_t size, count_table& totals) {
+inline std::size_t text_pass(const unsigned char* p, std::size_t vectors, std::uint64_t& returns) {
+  using reg = typename ops::reg;
+  reg counter;
+  ops::zero(counter);
+  std::size_t v = 0;
+  for (; v < vectors; ++v) {
+    reg bytes;
+    ops::load(bytes, p + v * ops::width);
+    if (ops::holds(bytes, end_of_text)) break;
+    ops::count_equal(counter, bytes, carriage_return);
+  }
+  returns += ops::sum_bytes(counter);
+  return v;
+}
+
+template <class ops, bool text_mode>
+inline std::size_t count_by_compares(const unsigned char* text, std::size_t size, count_table& totals,
+                                     std::uint64_t& returns) {
   std::size_t done = 0;
   while (size - done >= ops::width) {
     std::size_t vectors = (size - done) / ops::width;
     if (vectors > 255) vectors = 255;
+    bool ended = false;
+    if constexpr (text_mode) {
+      std::size_t before = text_pass<ops>(text + done, vectors, returns);
+      ended = before < vectors;
+      vectors = before;
+    }
     count_pass<ops, 7>(text + done, vectors, 0, totals);
     count_pass<ops, 7>(text + done, vectors, 7, totals);
     count_pass<ops, 6>(text + done, vectors, 14, totals);
     count_pass<ops, 6>(text + done, vectors, 20, totals);
     done += vectors * ops::width;
+    if (ended) break;
   }
   return done;
 }
@@ -65,8 +91,12 @@ struct sse2_ops {
   using reg = __m128i;
   static constexpr std::size_t width = 16;
   static void zero(reg& r) { r = _mm_setzero_si128(); }
+  static void load(reg& r, const unsigned char* p) { r = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p)); }
   static void load_folded(reg& r, const unsigned char* p) {
     r = _mm_or_si128(_mm_loadu_si128(reinterpret_cast<const __m128i*>(p)), _mm_set1_epi8(0x20));
+  }
+  static bool holds(const reg& bytes, char c) {
+    return _mm_movemask_epi8(_mm_cmpeq_epi8(bytes, _mm_set1_epi8(c))) != 0;
   }
   static void count_equal(reg& counters, const reg& folded, char letter) {
     counters = _mm_sub_epi8(counters, _mm_cmpeq_epi8(folded, _mm_set1_epi8(letter)));
@@ -82,8 +112,14 @@ struct avx2_ops {
   using reg = __m256i;
   static constexpr std::size_t width = 32;
   TALLY_AVX2 static void zero(reg& r) { r = _mm256_setzero_si256(); }
+  TALLY_AVX2 static void load(reg& r, const unsigned char* p) {
+    r = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p));
+  }
   TALLY_AVX2 static void load_folded(reg& r, const unsigned char* p) {
     r = _mm256_or_si256(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(p)), _mm256_set1_epi8(0x20));
+  }
+  TALLY_AVX2 static bool holds(const reg& bytes, char c) {
+    return _mm256_movemask_epi8(_mm256_cmpeq_epi8(bytes, _mm256_set1_epi8(c))) != 0;
   }
   TALLY_AVX2 static void count_equal(reg& counters, const reg& folded, char letter) {
     counters = _mm256_sub_epi8(counters, _mm256_cmpeq_epi8(folded, _mm256_set1_epi8(letter)));
@@ -96,13 +132,27 @@ struct avx2_ops {
   }
 };
 
+// Each kernel twice: for add (every byte a character, no carriage returns
+// counted) and for add_text.
 __attribute__((flatten)) std::size_t count_sse2(const unsigned char* text, std::size_t size, count_table& totals) {
-  return count_by_compares<sse2_ops>(text, size, totals);
+  std::uint64_t uncounted = 0;
+  return count_by_compares<sse2_ops, false>(text, size, totals, uncounted);
+}
+
+__attribute__((flatten)) std::size_t count_text_sse2(const unsigned char* text, std::size_t size, count_table& totals,
+                                                     std::uint64_t& returns) {
+  return count_by_compares<sse2_ops, true>(text, size, totals, returns);
 }
 
 TALLY_AVX2 __attribute__((flatten)) std::size_t count_avx2(const unsigned char* text, std::size_t size,
                                                             count_table& totals) {
-  return count_by_compares<avx2_ops>(text, size, totals);
+  std::uint64_t uncounted = 0;
+  return count_by_compares<avx2_ops, false>(text, size, totals, uncounted);
+}
+
+TALLY_AVX2 __attribute__((flatten)) std::size_t count_text_avx2(const unsigned char* text, std::size_t size,
+                                                                 count_table& totals, std::uint64_t& returns) {
+  return count_by_compares<avx2_ops, true>(text, size, totals, returns);
 }
 
 // AVX-512 with GFNI: the letters in four groups of eight. For each group,
@@ -138,24 +188,37 @@ inline void add_wide(const std::uint16_t (&wide)[32], std::size_t group, std::si
   }
 }
 
+// In text mode each vector is first tried for a Ctrl-Z, which ends the
+// count ahead of its vector, and its carriage returns are counted.
+template <bool text_mode>
 TALLY_AVX512 __attribute__((flatten)) std::size_t count_avx512(const unsigned char* text, std::size_t size,
-                                                                count_table& totals) {
+                                                                count_table& totals, std::uint64_t& returns) {
   const __m512i columns = _mm512_set1_epi64(0x8040201008040201);  // byte i: bit i
   const __m512i high_bits = _mm512_set1_epi8(static_cast<char>(0xC0)), ascii_letters = _mm512_set1_epi8(0x40);
   const __m512i low_bytes = _mm512_set1_epi16(0x00FF);
+  const __m512i ends = _mm512_set1_epi8(end_of_text), crs = _mm512_set1_epi8(carriage_return);
   __m512i table[4];
   for (std::size_t g = 0; g < 4; ++g) table[g] = _mm512_load_si512(groups.bit[g]);
   std::size_t done = 0;
-  while (size - done >= 64) {
+  bool ended = false;
+  while (!ended && size - done >= 64) {
     __m512i wide[4][2];
     for (auto& w : wide) w[0] = w[1] = _mm512_setzero_si512();
-    for (int round = 0; round < 256 && size - done >= 64; ++round) {
+    for (int round = 0; round < 256 && !ended && size - done >= 64; ++round) {
       std::size_t vectors = (size - done) / 64;
       if (vectors > 31) vectors = 31;
       __m512i counters[4];
       for (__m512i& c : counters) c = _mm512_setzero_si512();
-      for (std::size_t v = 0; v < vectors; ++v) {
+      std::size_t v = 0;
+      for (; v < vectors; ++v) {
         __m512i bytes = _mm512_loadu_si512(text + done + 64 * v);
+        if constexpr (text_mode) {
+          if (_mm512_cmpeq_epi8_mask(bytes, ends) != 0) {
+            ended = true;
+            break;
+          }
+          returns += static_cast<std::uint64_t>(__builtin_popcountll(_mm512_cmpeq_epi8_mask(bytes, crs)));
+        }
         __mmask64 in_range = _mm512_cmpeq_epi8_mask(_mm512_and_si512(bytes, high_bits), ascii_letters);
         for (std::size_t g = 0; g < 4; ++g) {
           __m512i rows = _mm512_maskz_permutexvar_epi8(in_range, bytes, table[g]);
@@ -167,7 +230,7 @@ TALLY_AVX512 __attribute__((flatten)) std::size_t count_avx512(const unsigned ch
         wide[g][0] = _mm512_add_epi16(wide[g][0], _mm512_and_si512(counters[g], low_bytes));
         wide[g][1] = _mm512_add_epi16(wide[g][1], _mm512_srli_epi16(counters[g], 8));
       }
-      done += vectors * 64;
+      done += v * 64;
     }
     for (std::size_t g = 0; g < 4; ++g) {
       for (std::size_t first = 0; first < 2; ++first) {
@@ -180,6 +243,11 @@ TALLY_AVX512 __attribute__((flatten)) std::size_t count_avx512(const unsigned ch
   return done;
 }
 
+std::size_t count_avx512_bytes(const unsigned char* text, std::size_t size, count_table& totals) {
+  std::uint64_t uncounted = 0;
+  return count_avx512<false>(text, size, totals, uncounted);
+}
+
 #endif  // __x86_64__
 
 letter_tally::vector_count vector_count_for(cpu::tier t) {
@@ -187,7 +255,18 @@ letter_tally::vector_count vector_count_for(cpu::tier t) {
 #if defined(__x86_64__)
     case cpu::tier::sse2: return count_sse2;
     case cpu::tier::avx2: return count_avx2;
-    case cpu::tier::avx512: return count_avx512;
+    case cpu::tier::avx512: return count_avx512_bytes;
+#endif
+    default: return nullptr;
+  }
+}
+
+letter_tally::vector_text_count vector_text_count_for(cpu::tier t) {
+  switch (t) {
+#if defined(__x86_64__)
+    case cpu::tier::sse2: return count_text_sse2;
+    case cpu::tier::avx2: return count_text_avx2;
+    case cpu::tier::avx512: return count_avx512<true>;
 #endif
     default: return nullptr;
   }
@@ -206,7 +285,8 @@ bool tier_available(cpu::tier t) {
     case cpu::tier::avx2:
       return f.avx2;
     case cpu::tier::avx512:
-      return f.avx512f && f.avx512bw && f.avx512vl && f.avx512vbmi && f.avx512vbmi2 && f.avx512bitalg && f.gfni;
+      return f.avx512f && f.avx512bw && f.avx512vl && f.avx512vbmi && f.avx512vbmi2 && f.avx512bitalg && f.gfni &&
+             f.popcnt;
 #endif
     default:
       return false;
@@ -227,7 +307,9 @@ cpu::tier fastest_tier() {
 }
 
 letter_tally::letter_tally(cpu::tier t)
-    : tier_(tier_available(t) ? t : fastest_tier()), vector_count_(vector_count_for(tier_)) {}
+    : tier_(tier_available(t) ? t : fastest_tier()),
+      vector_count_(vector_count_for(tier_)),
+      vector_text_count_(vector_text_count_for(tier_)) {}
 
 void letter_tally::add(std::span<const char> text) {
   characters_ += text.size();
@@ -236,13 +318,37 @@ void letter_tally::add(std::span<const char> text) {
   add_bytes(p + counted, text.size() - counted);
 }
 
-// The scalar count.
-void letter_tally::add_bytes(const unsigned char* p, std::size_t size) {
+// The vectors, then the scalar count of the rest up to a Ctrl-Z: a vector
+// tier leaves the vector that holds it, or fewer bytes than a vector.
+bool letter_tally::add_text(std::span<const char> raw) {
+  if (ended_) return true;
+  const auto* p = reinterpret_cast<const unsigned char*>(raw.data());
+  std::uint64_t returns = 0;
+  std::size_t counted = vector_text_count_ != nullptr ? vector_text_count_(p, raw.size(), totals_, returns) : 0;
+  const unsigned char* rest = p + counted;
+  std::size_t size = raw.size() - counted;
+  if (const void* end = std::memchr(rest, end_of_text, size)) {
+    size = static_cast<std::size_t>(static_cast<const unsigned char*>(end) - rest);
+    ended_ = true;
+  }
+  returns += add_bytes(rest, size);
+  characters_ += counted + size - returns;
+  return ended_;
+}
+
+// The scalar count. The tables count every byte value, so that they tell
+// the carriage returns too: it returns how many it met.
+std::uint64_t letter_tally::add_bytes(const unsigned char* p, std::size_t size) {
+  const auto returns_in_tables = [this] {
+    return std::uint64_t{by_byte_[0][carriage_return]} + by_byte_[1][carriage_return];
+  };
+  std::uint64_t returns = 0;
   while (size > 0) {
     // A piece small enough that no 32-bit count can overflow in it.
     std::size_t piece = size < (std::size_t{1} << 30) ? size : (std::size_t{1} << 30);
     if (unfolded_ + piece > std::numeric_limits<std::uint32_t>::max()) fold();
     unfolded_ += piece;
+    const std::uint64_t before = returns_in_tables();
     std::size_t i = 0;
     for (; i + 4 <= piece; i += 4) {
       ++by_byte_[0][p[i]];
@@ -251,9 +357,11 @@ void letter_tally::add_bytes(const unsigned char* p, std::size_t size) {
       ++by_byte_[1][p[i + 3]];
     }
     for (; i < piece; ++i) ++by_byte_[0][p[i]];
+    returns += returns_in_tables() - before;
     p += piece;
     size -= piece;
   }
+  return returns;
 }
 
 void letter_tally::fold() {
