@@ -142,14 +142,26 @@ TEST_P(letter_tally_tier, counts_do_not_depend_on_how_the_text_is_split) {
   for (std::size_t cut = 0; cut <= 300; ++cut) ASSERT_EQ(count(std::string_view(text).substr(0, 300), {cut}), count_by_the_rules(text.substr(0, 300))) << cut;
 }
 
+// Up to size bytes from the alphabet, or of any value when any_byte.
+std::string random_text(std::mt19937& random, std::size_t size, std::string_view alphabet, bool any_byte) {
+  std::string text(random() % size, ' ');
+  for (char& c : text) c = any_byte ? static_cast<char>(random()) : alphabet[random() % alphabet.size()];
+  return text;
+}
+
+// Cuts of a text of that size: the first before 500, then up to gap apart.
+std::vector<std::size_t> random_cuts(std::mt19937& random, std::size_t size, std::size_t gap) {
+  std::vector<std::size_t> cuts;
+  for (std::size_t at = random() % 500; at < size; at += 1 + random() % gap) cuts.push_back(at);
+  return cuts;
+}
+
 TEST_P(letter_tally_tier, random_texts_agree_with_the_rules) {
   std::mt19937 random(17);
   const std::string alphabet = "etaoinshrdluETAOIN \n.,'zqxjZQXJ@[`{\x80\xE1\xC1\0"s;
   for (int round = 0; round < 200; ++round) {
-    std::string text(random() % 9000, ' ');
-    for (char& c : text) c = round % 4 ? alphabet[random() % alphabet.size()] : static_cast<char>(random());
-    std::vector<std::size_t> cuts;
-    for (std::size_t at = random() % 500; at < text.size(); at += 1 + random() % 2000) cuts.push_back(at);
+    const std::string text = random_text(random, 9000, alphabet, round % 4 == 0);
+    const std::vector<std::size_t> cuts = random_cuts(random, text.size(), 2000);
     ASSERT_EQ(count(text, cuts), count_by_the_rules(text)) << "round " << round;
   }
 }
@@ -247,11 +259,9 @@ TEST_P(letter_tally_tier, text_mode_on_random_bytes_agrees_with_the_rules) {
   for (int round = 0; round < 300; ++round) {
     // Random bytes hold a Ctrl-Z now and then; the letters get one, placed
     // anywhere, every third round.
-    std::string raw(random() % 40000, ' ');
-    for (char& c : raw) c = round % 4 ? alphabet[random() % alphabet.size()] : static_cast<char>(random());
+    std::string raw = random_text(random, 40000, alphabet, round % 4 == 0);
     if (round % 3 == 0 && !raw.empty()) raw[random() % raw.size()] = '\x1A';
-    std::vector<std::size_t> cuts;
-    for (std::size_t at = random() % 500; at < raw.size(); at += 1 + random() % 9000) cuts.push_back(at);
+    const std::vector<std::size_t> cuts = random_cuts(random, raw.size(), 9000);
     ASSERT_EQ(count_text(raw), by_the_rules_in_text_mode(raw)) << "round " << round;
     ASSERT_EQ(count_text(raw, cuts), by_the_rules_in_text_mode(raw)) << "round " << round;
   }
