@@ -29,38 +29,26 @@ namespace {
 // totals before any can pass 255. The template has no target of its own:
 // the kernel that instantiates it has, and inlines it and the primitives
 // (flatten), which take and give their vectors by reference, so that no
-// vector crosses a function without the instruction set.
-template <class ops, std::size_t letters>
-inline void count_pass(const unsigned char* p, std::size_t vectors, std::size_t first, count_table& totals) {
+// vector crosses a function without the instruction set. In text mode the
+// last pass also counts the carriage returns, among the bytes as read.
+template <class ops, std::size_t letters, bool with_returns = false>
+inline void count_pass(const unsigned char* p, std::size_t vectors, std::size_t first, count_table& totals,
+                       std::uint64_t* returns = nullptr) {
   using reg = typename ops::reg;
-  reg counters[letters];
+  reg counters[letters], crs;
   for (reg& c : counters) ops::zero(c);
+  ops::zero(crs);
   for (std::size_t v = 0; v < vectors; ++v) {
-    reg folded;
-    ops::load_folded(folded, p + v * ops::width);
+    reg bytes, folded;
+    ops::load(bytes, p + v * ops::width);
+    ops::fold(folded, bytes);
+    if constexpr (with_returns) ops::count_equal(crs, bytes, carriage_return);
 #pragma GCC unroll 7
     for (std::size_t i = 0; i < letters; ++i)
       ops::count_equal(counters[i], folded, static_cast<char>('a' + first + i));
   }
   for (std::size_t i = 0; i < letters; ++i) totals[first + i] += ops::sum_bytes(counters[i]);
-}
-
-// Text mode, ahead of the letters' passes: how many of the vectors come
-// before the first that holds a Ctrl-Z, and their carriage returns.
-template <class ops>
-inline std::size_t text_pass(const unsigned char* p, std::size_t vectors, std::uint64_t& returns) {
-  using reg = typename ops::reg;
-  reg counter;
-  ops::zero(counter);
-  std::size_t v = 0;
-  for (; v < vectors; ++v) {
-    reg bytes;
-    ops::load(bytes, p + v * ops::width);
-    if (ops::holds(bytes, end_of_text)) break;
-    ops::count_equal(counter, bytes, carriage_return);
-  }
-  returns += ops::sum_bytes(counter);
-  return v;
+  if constexpr (with_returns) *returns += ops::sum_bytes(crs);
 }
 
 template <class ops, bool text_mode>
@@ -70,34 +58,22 @@ inline std::size_t count_by_compares(const unsigned char* text, std::size_t size
   while (size - done >= ops::width) {
     std::size_t vectors = (size - done) / ops::width;
     if (vectors > 255) vectors = 255;
-    bool ended = false;
-    if constexpr (text_mode) {
-      std::size_t before = text_pass<ops>(text + done, vectors, returns);
-      ended = before < vectors;
-      vectors = before;
-    }
     count_pass<ops, 7>(text + done, vectors, 0, totals);
     count_pass<ops, 7>(text + done, vectors, 7, totals);
     count_pass<ops, 6>(text + done, vectors, 14, totals);
-    count_pass<ops, 6>(text + done, vectors, 20, totals);
+    count_pass<ops, 6, text_mode>(text + done, vectors, 20, totals, &returns);
     done += vectors * ops::width;
-    if (ended) break;
   }
   return done;
 }
 
-// The bytes at p, upper case turned to lower (no other byte becomes a letter).
+// fold: upper case turned to lower (no other byte becomes a letter).
 struct sse2_ops {
   using reg = __m128i;
   static constexpr std::size_t width = 16;
   static void zero(reg& r) { r = _mm_setzero_si128(); }
   static void load(reg& r, const unsigned char* p) { r = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p)); }
-  static void load_folded(reg& r, const unsigned char* p) {
-    r = _mm_or_si128(_mm_loadu_si128(reinterpret_cast<const __m128i*>(p)), _mm_set1_epi8(0x20));
-  }
-  static bool holds(const reg& bytes, char c) {
-    return _mm_movemask_epi8(_mm_cmpeq_epi8(bytes, _mm_set1_epi8(c))) != 0;
-  }
+  static void fold(reg& r, const reg& bytes) { r = _mm_or_si128(bytes, _mm_set1_epi8(0x20)); }
   static void count_equal(reg& counters, const reg& folded, char letter) {
     counters = _mm_sub_epi8(counters, _mm_cmpeq_epi8(folded, _mm_set1_epi8(letter)));
   }
@@ -115,12 +91,7 @@ struct avx2_ops {
   TALLY_AVX2 static void load(reg& r, const unsigned char* p) {
     r = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p));
   }
-  TALLY_AVX2 static void load_folded(reg& r, const unsigned char* p) {
-    r = _mm256_or_si256(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(p)), _mm256_set1_epi8(0x20));
-  }
-  TALLY_AVX2 static bool holds(const reg& bytes, char c) {
-    return _mm256_movemask_epi8(_mm256_cmpeq_epi8(bytes, _mm256_set1_epi8(c))) != 0;
-  }
+  TALLY_AVX2 static void fold(reg& r, const reg& bytes) { r = _mm256_or_si256(bytes, _mm256_set1_epi8(0x20)); }
   TALLY_AVX2 static void count_equal(reg& counters, const reg& folded, char letter) {
     counters = _mm256_sub_epi8(counters, _mm256_cmpeq_epi8(folded, _mm256_set1_epi8(letter)));
   }
@@ -188,37 +159,29 @@ inline void add_wide(const std::uint16_t (&wide)[32], std::size_t group, std::si
   }
 }
 
-// In text mode each vector is first tried for a Ctrl-Z, which ends the
-// count ahead of its vector, and its carriage returns are counted.
+// In text mode the carriage returns are counted too.
 template <bool text_mode>
 TALLY_AVX512 __attribute__((flatten)) std::size_t count_avx512(const unsigned char* text, std::size_t size,
                                                                 count_table& totals, std::uint64_t& returns) {
   const __m512i columns = _mm512_set1_epi64(0x8040201008040201);  // byte i: bit i
   const __m512i high_bits = _mm512_set1_epi8(static_cast<char>(0xC0)), ascii_letters = _mm512_set1_epi8(0x40);
   const __m512i low_bytes = _mm512_set1_epi16(0x00FF);
-  const __m512i ends = _mm512_set1_epi8(end_of_text), crs = _mm512_set1_epi8(carriage_return);
+  const __m512i crs = _mm512_set1_epi8(carriage_return);
   __m512i table[4];
   for (std::size_t g = 0; g < 4; ++g) table[g] = _mm512_load_si512(groups.bit[g]);
   std::size_t done = 0;
-  bool ended = false;
-  while (!ended && size - done >= 64) {
+  while (size - done >= 64) {
     __m512i wide[4][2];
     for (auto& w : wide) w[0] = w[1] = _mm512_setzero_si512();
-    for (int round = 0; round < 256 && !ended && size - done >= 64; ++round) {
+    for (int round = 0; round < 256 && size - done >= 64; ++round) {
       std::size_t vectors = (size - done) / 64;
       if (vectors > 31) vectors = 31;
       __m512i counters[4];
       for (__m512i& c : counters) c = _mm512_setzero_si512();
-      std::size_t v = 0;
-      for (; v < vectors; ++v) {
+      for (std::size_t v = 0; v < vectors; ++v) {
         __m512i bytes = _mm512_loadu_si512(text + done + 64 * v);
-        if constexpr (text_mode) {
-          if (_mm512_cmpeq_epi8_mask(bytes, ends) != 0) {
-            ended = true;
-            break;
-          }
+        if constexpr (text_mode)
           returns += static_cast<std::uint64_t>(__builtin_popcountll(_mm512_cmpeq_epi8_mask(bytes, crs)));
-        }
         __mmask64 in_range = _mm512_cmpeq_epi8_mask(_mm512_and_si512(bytes, high_bits), ascii_letters);
         for (std::size_t g = 0; g < 4; ++g) {
           __m512i rows = _mm512_maskz_permutexvar_epi8(in_range, bytes, table[g]);
@@ -230,7 +193,7 @@ TALLY_AVX512 __attribute__((flatten)) std::size_t count_avx512(const unsigned ch
         wide[g][0] = _mm512_add_epi16(wide[g][0], _mm512_and_si512(counters[g], low_bytes));
         wide[g][1] = _mm512_add_epi16(wide[g][1], _mm512_srli_epi16(counters[g], 8));
       }
-      done += v * 64;
+      done += vectors * 64;
     }
     for (std::size_t g = 0; g < 4; ++g) {
       for (std::size_t first = 0; first < 2; ++first) {
@@ -318,21 +281,20 @@ void letter_tally::add(std::span<const char> text) {
   add_bytes(p + counted, text.size() - counted);
 }
 
-// The vectors, then the scalar count of the rest up to a Ctrl-Z: a vector
-// tier leaves the vector that holds it, or fewer bytes than a vector.
+// The text up to a Ctrl-Z, counted as add counts it, the carriage returns
+// with it.
 bool letter_tally::add_text(std::span<const char> raw) {
   if (ended_) return true;
   const auto* p = reinterpret_cast<const unsigned char*>(raw.data());
-  std::uint64_t returns = 0;
-  std::size_t counted = vector_text_count_ != nullptr ? vector_text_count_(p, raw.size(), totals_, returns) : 0;
-  const unsigned char* rest = p + counted;
-  std::size_t size = raw.size() - counted;
-  if (const void* end = std::memchr(rest, end_of_text, size)) {
-    size = static_cast<std::size_t>(static_cast<const unsigned char*>(end) - rest);
+  std::size_t size = raw.size();
+  if (const void* end = std::memchr(p, end_of_text, size)) {
+    size = static_cast<std::size_t>(static_cast<const unsigned char*>(end) - p);
     ended_ = true;
   }
-  returns += add_bytes(rest, size);
-  characters_ += counted + size - returns;
+  std::uint64_t returns = 0;
+  std::size_t counted = vector_text_count_ != nullptr ? vector_text_count_(p, size, totals_, returns) : 0;
+  returns += add_bytes(p + counted, size - counted);
+  characters_ += size - returns;
   return ended_;
 }
 

@@ -66,8 +66,8 @@ class letter_tally {
 
   // Counts whole vectors of text into totals; returns how many bytes it counted.
   using vector_count = std::size_t (*)(const unsigned char* text, std::size_t size, count_table& totals);
-  // The same for add_text: it stops ahead of the first vector that holds a
-  // Ctrl-Z, and adds the carriage returns of the bytes it counted to returns.
+  // The same for add_text, on the text it has cut at its Ctrl-Z: it also
+  // adds the carriage returns among the bytes it counted to returns.
   using vector_text_count = std::size_t (*)(const unsigned char* text, std::size_t size, count_table& totals,
                                             std::uint64_t& returns);
 
