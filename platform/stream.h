@@ -13,7 +13,7 @@ namespace platform {
 
 class stream {
  public:
-  explicit stream(system::handle h) : handle_(h) {}
+  explicit stream(system::handle h) : handle_(h), never_waits_(system::never_waits(h)) {}
 
   // The next bytes, as system::read gives them.
   system::transfer read(std::span<char> buffer) { return system::read(handle_, buffer.data(), buffer.size()); }
@@ -22,12 +22,15 @@ class stream {
   // were written, error why it stopped.
   system::transfer write_all(std::string_view bytes);
 
-  bool input_waiting() const { return system::input_waiting(handle_); }
+  // Asked before every block of a long read: a file never waits, as the
+  // stream knows from the start, and the system need not be asked.
+  bool input_waiting() const { return never_waits_ || system::input_waiting(handle_); }
   bool is_terminal() const { return system::is_terminal(handle_); }
   system::handle handle() const { return handle_; }
 
  protected:
   system::handle handle_;
+  bool never_waits_;
 };
 
 stream& standard_input();
@@ -40,7 +43,7 @@ class file : public stream {
   // Check is_open(); error() says why it is not.
   static file open_for_reading(const std::string& path);
 
-  file(file&& other) noexcept : stream(other.handle_), error_(other.error_) { other.handle_ = system::no_handle; }
+  file(file&& other) noexcept : stream(other), error_(other.error_) { other.handle_ = system::no_handle; }
   file& operator=(file&&) = delete;
   ~file() { close(); }
 

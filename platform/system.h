@@ -43,6 +43,10 @@ transfer write(handle h, const char* data, std::size_t size);
 // True when a read of h would not wait.
 bool input_waiting(handle h);
 
+// True when no read of h ever waits, whatever is asked when (a disk file,
+// not a pipe, a terminal or a device): input_waiting would always say so.
+bool never_waits(handle h);
+
 // True when h is a terminal (a console) rather than a file or a pipe.
 bool is_terminal(handle h);
 

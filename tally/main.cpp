@@ -69,14 +69,17 @@ int main(int argc, char** argv) {
   out.write("Reading file, please wait....");
   const platform::cursor_position spin_cell = screen.cursor();
   tally::progress_spinner spinner(indicator_place(screen, platform::standard_error()));
-  platform::text_input in(input);
+  // Read in binary: the tally takes the bytes as text mode would deliver
+  // them, and says when a Ctrl-Z has ended the text.
+  platform::binary_input in(input);
   tally::letter_tally counted;
   for (;;) {
     if (!input.input_waiting()) show(spinner.catch_up(platform::milliseconds()), screen, spin_cell, err);
     platform::read_result block = in.next();
     if (block.status == platform::read_status::data) {
-      counted.add(block.bytes);
+      const bool ended = counted.add_text(block.bytes);
       show(spinner.advance_to(counted.characters() / tally::chunk, platform::milliseconds()), screen, spin_cell, err);
+      if (ended) break;  // nothing behind the Ctrl-Z is read
       continue;
     }
     if (block.status == platform::read_status::error) {

@@ -29,24 +29,31 @@ namespace {
 // totals before any can pass 255. The template has no target of its own:
 // the kernel that instantiates it has, and inlines it and the primitives
 // (flatten), which take and give their vectors by reference, so that no
-// vector crosses a function without the instruction set.
-template <class ops, std::size_t letters>
-inline void count_pass(const unsigned char* p, std::size_t vectors, std::size_t first, count_table& totals) {
+// vector crosses a function without the instruction set. In text mode the
+// last pass also counts the carriage returns, among the bytes as read.
+template <class ops, std::size_t letters, bool with_returns = false>
+inline void count_pass(const unsigned char* p, std::size_t vectors, std::size_t first, count_table& totals,
+                       std::uint64_t* returns = nullptr) {
   using reg = typename ops::reg;
-  reg counters[letters];
+  reg counters[letters], crs;
   for (reg& c : counters) ops::zero(c);
+  ops::zero(crs);
   for (std::size_t v = 0; v < vectors; ++v) {
-    reg folded;
-    ops::load_folded(folded, p + v * ops::width);
+    reg bytes, folded;
+    ops::load(bytes, p + v * ops::width);
+    ops::fold(folded, bytes);
+    if constexpr (with_returns) ops::count_equal(crs, bytes, carriage_return);
 #pragma GCC unroll 7
     for (std::size_t i = 0; i < letters; ++i)
       ops::count_equal(counters[i], folded, static_cast<char>('a' + first + i));
   }
   for (std::size_t i = 0; i < letters; ++i) totals[first + i] += ops::sum_bytes(counters[i]);
+  if constexpr (with_returns) *returns += ops::sum_bytes(crs);
 }
 
-template <class ops>
-inline std::size_t count_by_compares(const unsigned char* text, std::size_t size, count_table& totals) {
+template <class ops, bool text_mode>
+inline std::size_t count_by_compares(const unsigned char* text, std::size_t size, count_table& totals,
+                                     std::uint64_t& returns) {
   std::size_t done = 0;
   while (size - done >= ops::width) {
     std::size_t vectors = (size - done) / ops::width;
@@ -54,20 +61,19 @@ inline std::size_t count_by_compares(const unsigned char* text, std::size_t size
     count_pass<ops, 7>(text + done, vectors, 0, totals);
     count_pass<ops, 7>(text + done, vectors, 7, totals);
     count_pass<ops, 6>(text + done, vectors, 14, totals);
-    count_pass<ops, 6>(text + done, vectors, 20, totals);
+    count_pass<ops, 6, text_mode>(text + done, vectors, 20, totals, &returns);
     done += vectors * ops::width;
   }
   return done;
 }
 
-// The bytes at p, upper case turned to lower (no other byte becomes a letter).
+// fold: upper case turned to lower (no other byte becomes a letter).
 struct sse2_ops {
   using reg = __m128i;
   static constexpr std::size_t width = 16;
   static void zero(reg& r) { r = _mm_setzero_si128(); }
-  static void load_folded(reg& r, const unsigned char* p) {
-    r = _mm_or_si128(_mm_loadu_si128(reinterpret_cast<const __m128i*>(p)), _mm_set1_epi8(0x20));
-  }
+  static void load(reg& r, const unsigned char* p) { r = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p)); }
+  static void fold(reg& r, const reg& bytes) { r = _mm_or_si128(bytes, _mm_set1_epi8(0x20)); }
   static void count_equal(reg& counters, const reg& folded, char letter) {
     counters = _mm_sub_epi8(counters, _mm_cmpeq_epi8(folded, _mm_set1_epi8(letter)));
   }
@@ -82,9 +88,10 @@ struct avx2_ops {
   using reg = __m256i;
   static constexpr std::size_t width = 32;
   TALLY_AVX2 static void zero(reg& r) { r = _mm256_setzero_si256(); }
-  TALLY_AVX2 static void load_folded(reg& r, const unsigned char* p) {
-    r = _mm256_or_si256(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(p)), _mm256_set1_epi8(0x20));
+  TALLY_AVX2 static void load(reg& r, const unsigned char* p) {
+    r = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p));
   }
+  TALLY_AVX2 static void fold(reg& r, const reg& bytes) { r = _mm256_or_si256(bytes, _mm256_set1_epi8(0x20)); }
   TALLY_AVX2 static void count_equal(reg& counters, const reg& folded, char letter) {
     counters = _mm256_sub_epi8(counters, _mm256_cmpeq_epi8(folded, _mm256_set1_epi8(letter)));
   }
@@ -96,13 +103,27 @@ struct avx2_ops {
   }
 };
 
+// Each kernel twice: for add (every byte a character, no carriage returns
+// counted) and for add_text.
 __attribute__((flatten)) std::size_t count_sse2(const unsigned char* text, std::size_t size, count_table& totals) {
-  return count_by_compares<sse2_ops>(text, size, totals);
+  std::uint64_t uncounted = 0;
+  return count_by_compares<sse2_ops, false>(text, size, totals, uncounted);
+}
+
+__attribute__((flatten)) std::size_t count_text_sse2(const unsigned char* text, std::size_t size, count_table& totals,
+                                                     std::uint64_t& returns) {
+  return count_by_compares<sse2_ops, true>(text, size, totals, returns);
 }
 
 TALLY_AVX2 __attribute__((flatten)) std::size_t count_avx2(const unsigned char* text, std::size_t size,
                                                             count_table& totals) {
-  return count_by_compares<avx2_ops>(text, size, totals);
+  std::uint64_t uncounted = 0;
+  return count_by_compares<avx2_ops, false>(text, size, totals, uncounted);
+}
+
+TALLY_AVX2 __attribute__((flatten)) std::size_t count_text_avx2(const unsigned char* text, std::size_t size,
+                                                                 count_table& totals, std::uint64_t& returns) {
+  return count_by_compares<avx2_ops, true>(text, size, totals, returns);
 }
 
 // AVX-512 with GFNI: the letters in four groups of eight. For each group,
@@ -138,11 +159,14 @@ inline void add_wide(const std::uint16_t (&wide)[32], std::size_t group, std::si
   }
 }
 
+// In text mode the carriage returns are counted too.
+template <bool text_mode>
 TALLY_AVX512 __attribute__((flatten)) std::size_t count_avx512(const unsigned char* text, std::size_t size,
-                                                                count_table& totals) {
+                                                                count_table& totals, std::uint64_t& returns) {
   const __m512i columns = _mm512_set1_epi64(0x8040201008040201);  // byte i: bit i
   const __m512i high_bits = _mm512_set1_epi8(static_cast<char>(0xC0)), ascii_letters = _mm512_set1_epi8(0x40);
   const __m512i low_bytes = _mm512_set1_epi16(0x00FF);
+  const __m512i crs = _mm512_set1_epi8(carriage_return);
   __m512i table[4];
   for (std::size_t g = 0; g < 4; ++g) table[g] = _mm512_load_si512(groups.bit[g]);
   std::size_t done = 0;
@@ -156,6 +180,8 @@ TALLY_AVX512 __attribute__((flatten)) std::size_t count_avx512(const unsigned ch
       for (__m512i& c : counters) c = _mm512_setzero_si512();
       for (std::size_t v = 0; v < vectors; ++v) {
         __m512i bytes = _mm512_loadu_si512(text + done + 64 * v);
+        if constexpr (text_mode)
+          returns += static_cast<std::uint64_t>(__builtin_popcountll(_mm512_cmpeq_epi8_mask(bytes, crs)));
         __mmask64 in_range = _mm512_cmpeq_epi8_mask(_mm512_and_si512(bytes, high_bits), ascii_letters);
         for (std::size_t g = 0; g < 4; ++g) {
           __m512i rows = _mm512_maskz_permutexvar_epi8(in_range, bytes, table[g]);
@@ -180,6 +206,11 @@ TALLY_AVX512 __attribute__((flatten)) std::size_t count_avx512(const unsigned ch
   return done;
 }
 
+std::size_t count_avx512_bytes(const unsigned char* text, std::size_t size, count_table& totals) {
+  std::uint64_t uncounted = 0;
+  return count_avx512<false>(text, size, totals, uncounted);
+}
+
 #endif  // __x86_64__
 
 letter_tally::vector_count vector_count_for(cpu::tier t) {
@@ -187,7 +218,18 @@ letter_tally::vector_count vector_count_for(cpu::tier t) {
 #if defined(__x86_64__)
     case cpu::tier::sse2: return count_sse2;
     case cpu::tier::avx2: return count_avx2;
-    case cpu::tier::avx512: return count_avx512;
+    case cpu::tier::avx512: return count_avx512_bytes;
+#endif
+    default: return nullptr;
+  }
+}
+
+letter_tally::vector_text_count vector_text_count_for(cpu::tier t) {
+  switch (t) {
+#if defined(__x86_64__)
+    case cpu::tier::sse2: return count_text_sse2;
+    case cpu::tier::avx2: return count_text_avx2;
+    case cpu::tier::avx512: return count_avx512<true>;
 #endif
     default: return nullptr;
   }
@@ -208,7 +250,9 @@ cpu::tier fastest_tier() {
 }
 
 letter_tally::letter_tally(cpu::tier t)
-    : tier_(tier_available(t) ? t : fastest_tier()), vector_count_(vector_count_for(tier_)) {}
+    : tier_(tier_available(t) ? t : fastest_tier()),
+      vector_count_(vector_count_for(tier_)),
+      vector_text_count_(vector_text_count_for(tier_)) {}
 
 void letter_tally::add(std::span<const char> text) {
   characters_ += text.size();
@@ -217,13 +261,36 @@ void letter_tally::add(std::span<const char> text) {
   add_bytes(p + counted, text.size() - counted);
 }
 
-// The scalar count.
-void letter_tally::add_bytes(const unsigned char* p, std::size_t size) {
+// The text up to a Ctrl-Z, counted as add counts it, the carriage returns
+// with it.
+bool letter_tally::add_text(std::span<const char> raw) {
+  if (ended_) return true;
+  const auto* p = reinterpret_cast<const unsigned char*>(raw.data());
+  std::size_t size = raw.size();
+  if (const void* end = std::memchr(p, end_of_text, size)) {
+    size = static_cast<std::size_t>(static_cast<const unsigned char*>(end) - p);
+    ended_ = true;
+  }
+  std::uint64_t returns = 0;
+  std::size_t counted = vector_text_count_ != nullptr ? vector_text_count_(p, size, totals_, returns) : 0;
+  returns += add_bytes(p + counted, size - counted);
+  characters_ += size - returns;
+  return ended_;
+}
+
+// The scalar count. The tables count every byte value, so that they tell
+// the carriage returns too: it returns how many it met.
+std::uint64_t letter_tally::add_bytes(const unsigned char* p, std::size_t size) {
+  const auto returns_in_tables = [this] {
+    return std::uint64_t{by_byte_[0][carriage_return]} + by_byte_[1][carriage_return];
+  };
+  std::uint64_t returns = 0;
   while (size > 0) {
     // A piece small enough that no 32-bit count can overflow in it.
     std::size_t piece = size < (std::size_t{1} << 30) ? size : (std::size_t{1} << 30);
     if (unfolded_ + piece > std::numeric_limits<std::uint32_t>::max()) fold();
     unfolded_ += piece;
+    const std::uint64_t before = returns_in_tables();
     std::size_t i = 0;
     for (; i + 4 <= piece; i += 4) {
       ++by_byte_[0][p[i]];
@@ -232,9 +299,11 @@ void letter_tally::add_bytes(const unsigned char* p, std::size_t size) {
       ++by_byte_[1][p[i + 3]];
     }
     for (; i < piece; ++i) ++by_byte_[0][p[i]];
+    returns += returns_in_tables() - before;
     p += piece;
     size -= piece;
   }
+  return returns;
 }
 
 void letter_tally::fold() {

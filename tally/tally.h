@@ -34,13 +34,25 @@ bool tier_available(cpu::tier t);
 // The fastest available tier (in a bench-only build, the tier it is fixed to).
 cpu::tier fastest_tier();
 
+// Text mode's two bytes: a carriage return is read but is no character of
+// the text, and the first Ctrl-Z ends it.
+inline constexpr char carriage_return = 0x0D;
+inline constexpr char end_of_text = 0x1A;
+
 // Counts the letters of a text pushed in blocks, whatever their size.
 class letter_tally {
  public:
   // A tier that is not available falls back to the fastest one.
   explicit letter_tally(cpu::tier t = fastest_tier());
 
+  // Text as text mode delivers it: every byte is a character.
   void add(std::span<const char> text);
+  // The bytes of a file as stored, taken as text mode would deliver them,
+  // without the copy: carriage returns are no characters, and the first
+  // Ctrl-Z ends the text, so that nothing from it on is counted, in this
+  // block or any later one. True once the text has ended: the rest of the
+  // file need not be read.
+  bool add_text(std::span<const char> raw);
 
   // counts[i] for the letter 'A' + i.
   count_table counts() const;
@@ -49,13 +61,18 @@ class letter_tally {
 
   // Counts whole vectors of text into totals; returns how many bytes it counted.
   using vector_count = std::size_t (*)(const unsigned char* text, std::size_t size, count_table& totals);
+  // The same for add_text, on the text it has cut at its Ctrl-Z: it also
+  // adds the carriage returns among the bytes it counted to returns.
+  using vector_text_count = std::size_t (*)(const unsigned char* text, std::size_t size, count_table& totals,
+                                            std::uint64_t& returns);
 
  private:
-  void add_bytes(const unsigned char* p, std::size_t size);
+  std::uint64_t add_bytes(const unsigned char* p, std::size_t size);
   void fold();
 
   cpu::tier tier_;
   vector_count vector_count_;
+  vector_text_count vector_text_count_;
 
   // Two tables of 32-bit counts per byte value, so that neighbouring bytes
   // seldom wait on the same counter (more tables measured slower here);
@@ -64,6 +81,7 @@ class letter_tally {
   std::uint64_t unfolded_ = 0;
   count_table totals_{};
   std::uint64_t characters_ = 0;
+  bool ended_ = false;
 };
 
 // How many chunks a text of n characters takes: n / 1000 + 1, the last one

@@ -55,8 +55,10 @@ transfer write(handle h, const char* data, std::size_t size) {
 }
 
 // A file never makes a read wait; a device says whether it has a byte ready.
+bool never_waits(handle h) { return (device_information(h) & is_device) == 0; }
+
 bool input_waiting(handle h) {
-  if ((device_information(h) & is_device) == 0) return true;
+  if (never_waits(h)) return true;
   registers r = dos_call({.ax = 0x4406, .bx = static_cast<std::uint16_t>(h)});
   return !r.carry && (r.ax & 0xFF) == 0xFF;
 }

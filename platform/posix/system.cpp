@@ -66,6 +66,11 @@ bool input_waiting(handle h) {
   return ::poll(&probe, 1, 0) != 0;
 }
 
+bool never_waits(handle h) {
+  struct stat info;
+  return ::fstat(fd_of(h), &info) == 0 && S_ISREG(info.st_mode);
+}
+
 bool is_terminal(handle h) { return ::isatty(fd_of(h)) == 1; }
 
 handle open_for_reading(const char* path, int& error) {

@@ -162,6 +162,8 @@ bool input_waiting(handle h) {
   }
 }
 
+bool never_waits(handle h) { return GetFileType(handle_of(h)) == FILE_TYPE_DISK; }
+
 bool is_terminal(handle h) {
   DWORD mode = 0;
   return GetConsoleMode(handle_of(h), &mode) != 0;

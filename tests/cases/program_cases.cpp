@@ -152,6 +152,10 @@ void add_abctally(std::vector<program_case>& cases) {
   cases.push_back(chart_case("carriage_returns_not_counted_toward_a_chunk", "notes.txt",
                              std::string(999, 'a') + std::string(500, '\r') + "b"));
   cases.push_back(chart_case("ctrl_z_ends_the_text", "notes.txt", "abc\x1A" "defdefdef" + thousand));
+  std::string crlf_lines;
+  for (int i = 0; i < 10000; ++i) crlf_lines += "ab\r\n";
+  cases.push_back(chart_case("crlf_lines_and_a_ctrl_z_past_the_first_blocks", "notes.txt",
+                             crlf_lines + "Q\x1A" + std::string(3000, 'z')));
   cases.push_back(chart_case("nul_does_not_stop_counting", "notes.txt", "ab\0cd"s + std::string(2500, '\0') + "zz"));
   cases.push_back(chart_case("high_bytes", "notes.txt", "\xC4\xE4\xD6\xF6 caf\xE9"));
   cases.push_back(chart_case("long_text", "notes.txt", long_text));

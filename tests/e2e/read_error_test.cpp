@@ -6,6 +6,7 @@
 
 #include <cstdlib>
 
+#include "program_cases.h"
 #include "run.h"
 
 namespace {
@@ -63,6 +64,21 @@ TEST(read_error, abctally_keeps_the_indicator_and_shows_no_chart) {
   EXPECT_EQ(r.out, "Reading file, please wait....");
   EXPECT_EQ(visible(r.err), visible("|/abctally: error reading f: Input/output error\r\n"));
   EXPECT_EQ(r.exit_code, 1);
+}
+
+// The text ends at its Ctrl-Z: the file behind it is never read, so that a
+// read there that would fail changes nothing.
+TEST(read_error, abctally_reads_nothing_behind_the_ctrl_z) {
+  temp_dir dir;
+  run_options options = failing_after(2500);
+  options.cwd = dir.path();
+  const std::string raw = "ab\r\nc\x1A" + std::string(2494, 'x') + std::string(5000, 'y');
+  dir.write("f", raw);
+  auto r = run({ABCTALLY, "f"}, options);
+  const program_cases::program_case expected = program_cases::chart_case("ctrl_z", "f", raw);
+  EXPECT_EQ(visible(r.out), visible(expected.out));
+  EXPECT_EQ(visible(r.err), visible(expected.err));
+  EXPECT_EQ(r.exit_code, 0);
 }
 
 }  // namespace

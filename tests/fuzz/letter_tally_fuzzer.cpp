@@ -1,7 +1,9 @@
-// abctally's reading and counting on arbitrary bytes: the text read in text
-// mode, in blocks of a size the input chooses, is tallied to exactly the
-// letters (case folded) before the first Ctrl-Z, and characters() counts
-// the bytes before it that are not carriage returns, by every tier.
+// abctally's reading and counting on arbitrary bytes, in blocks of a size
+// the input chooses: the text read in text mode and given to add, and the
+// file read in binary and given to add_text (as abctally reads it, up to
+// the block that ends the text), are tallied to exactly the letters (case
+// folded) before the first Ctrl-Z, and characters() counts the bytes before
+// it that are not carriage returns, by every tier.
 #include <array>
 #include <cstdint>
 #include <cstdlib>
@@ -19,6 +21,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* bytes, std::size_t siz
 
   tally::count_table expected{};
   std::uint64_t characters = 0;
+  const bool ends = data.find(0x1A) != std::string_view::npos;
   for (char c : data) {
     if (c == 0x1A) break;
     if (c == '\r') continue;
@@ -39,6 +42,14 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* bytes, std::size_t siz
     tally::letter_tally counted(tier);
     for (platform::read_result r; (r = in.next()).status == platform::read_status::data;) counted.add(r.bytes);
     if (counted.counts() != expected || counted.characters() != characters) std::abort();
+
+    ::lseek(fd, 0, SEEK_SET);
+    platform::binary_input raw(from, block);
+    tally::letter_tally from_raw(tier);
+    bool ended = false;
+    for (platform::read_result r; !ended && (r = raw.next()).status == platform::read_status::data;)
+      ended = from_raw.add_text(r.bytes);
+    if (ended != ends || from_raw.counts() != expected || from_raw.characters() != characters) std::abort();
   }
   ::close(fd);
   return 0;

@@ -351,6 +351,20 @@ TEST(files, are_no_terminals_and_never_keep_a_read_waiting) {
   EXPECT_TRUE(file.input_waiting());
 }
 
+#if !defined(_WIN32)
+// What a file knows from its start, a pipe is asked each time.
+TEST(pipes, keep_a_read_waiting_until_a_byte_is_there) {
+  int ends[2];
+  ASSERT_EQ(::pipe(ends), 0);
+  platform::stream from(ends[0]);
+  EXPECT_FALSE(from.input_waiting());
+  ASSERT_EQ(::write(ends[1], "x", 1), 1);
+  EXPECT_TRUE(from.input_waiting());
+  ::close(ends[0]);
+  ::close(ends[1]);
+}
+#endif
+
 #if defined(_WIN32)
 // A name that no argument gave is read in the console's code page: é is
 // 0x82 in 437 and 850, the OEM code pages of English and western European

@@ -46,6 +46,29 @@ count_table with(std::initializer_list<std::pair<char, std::uint64_t>> letters) 
   return counts;
 }
 
+// Text mode written the plain way: the bytes before the first Ctrl-Z,
+// without their carriage returns; then the letters counted, and the
+// characters.
+struct text_tally {
+  count_table counts;
+  std::uint64_t characters;
+  bool operator==(const text_tally&) const = default;
+};
+
+void PrintTo(const text_tally& t, std::ostream* out) {
+  *out << t.characters << " characters; counts";
+  for (std::uint64_t n : t.counts) *out << ' ' << n;
+}
+
+text_tally by_the_rules_in_text_mode(std::string_view raw) {
+  std::string text;
+  for (char c : raw) {
+    if (c == '\x1A') break;
+    if (c != '\r') text += c;
+  }
+  return {count_by_the_rules(text), text.size()};
+}
+
 // Every tier the tally is built with, each on the same tests; a tier this
 // processor lacks is reported as skipped, by name.
 class letter_tally_tier : public testing::TestWithParam<cpu::tier> {
@@ -58,6 +81,7 @@ class letter_tally_tier : public testing::TestWithParam<cpu::tier> {
   count_table count(std::string_view text, const std::vector<std::size_t>& cuts = {}) {
     return ::count(GetParam(), text, cuts);
   }
+  text_tally count_text(std::string_view raw, const std::vector<std::size_t>& cuts = {});
 };
 
 INSTANTIATE_TEST_SUITE_P(tiers, letter_tally_tier, testing::ValuesIn(tally::built_tiers),
@@ -112,14 +136,26 @@ TEST_P(letter_tally_tier, counts_do_not_depend_on_how_the_text_is_split) {
   for (std::size_t cut = 0; cut <= 300; ++cut) ASSERT_EQ(count(std::string_view(text).substr(0, 300), {cut}), count_by_the_rules(text.substr(0, 300))) << cut;
 }
 
+// Up to size bytes from the alphabet, or of any value when any_byte.
+std::string random_text(std::mt19937& random, std::size_t size, std::string_view alphabet, bool any_byte) {
+  std::string text(random() % size, ' ');
+  for (char& c : text) c = any_byte ? static_cast<char>(random()) : alphabet[random() % alphabet.size()];
+  return text;
+}
+
+// Cuts of a text of that size: the first before 500, then up to gap apart.
+std::vector<std::size_t> random_cuts(std::mt19937& random, std::size_t size, std::size_t gap) {
+  std::vector<std::size_t> cuts;
+  for (std::size_t at = random() % 500; at < size; at += 1 + random() % gap) cuts.push_back(at);
+  return cuts;
+}
+
 TEST_P(letter_tally_tier, random_texts_agree_with_the_rules) {
   std::mt19937 random(17);
   const std::string alphabet = "etaoinshrdluETAOIN \n.,'zqxjZQXJ@[`{\x80\xE1\xC1\0"s;
   for (int round = 0; round < 200; ++round) {
-    std::string text(random() % 9000, ' ');
-    for (char& c : text) c = round % 4 ? alphabet[random() % alphabet.size()] : static_cast<char>(random());
-    std::vector<std::size_t> cuts;
-    for (std::size_t at = random() % 500; at < text.size(); at += 1 + random() % 2000) cuts.push_back(at);
+    const std::string text = random_text(random, 9000, alphabet, round % 4 == 0);
+    const std::vector<std::size_t> cuts = random_cuts(random, text.size(), 2000);
     ASSERT_EQ(count(text, cuts), count_by_the_rules(text)) << "round " << round;
   }
 }
@@ -134,6 +170,105 @@ TEST_P(letter_tally_tier, counters_carry_past_their_limits) {
     ASSERT_EQ(count(text), count_by_the_rules(text)) << letter;
     ASSERT_EQ(count(text, {1, 8161, 507905, 1 << 20}), count_by_the_rules(text)) << letter;
   }
+}
+
+// raw as stored, cut into blocks at cuts, each block given to add_text,
+// those behind the end of the text too (they must change nothing); each
+// must say whether the text has ended, as it has from the block that holds
+// the first Ctrl-Z on.
+text_tally letter_tally_tier::count_text(std::string_view raw, const std::vector<std::size_t>& cuts) {
+  tally::letter_tally counted(GetParam());
+  const std::size_t end = raw.find('\x1A');
+  std::size_t from = 0;
+  auto add = [&](std::size_t to) {
+    const bool ended = counted.add_text(raw.substr(from, to - from));
+    EXPECT_EQ(ended, end < to) << "the block from " << from << " to " << to;
+    from = to;
+  };
+  for (std::size_t cut : cuts) add(cut);
+  add(raw.size());
+  return {counted.counts(), counted.characters()};
+}
+
+TEST_P(letter_tally_tier, text_mode_drops_carriage_returns_and_ends_at_ctrl_z) {
+  struct text_case {
+    const char* name;
+    std::string raw;
+    text_tally tallied;
+  };
+  const text_case cases[] = {
+      {"empty", "", {{}, 0}},
+      {"crlf_line_ends", "ab\r\ncd\r\n", {with({{'A', 1}, {'B', 1}, {'C', 1}, {'D', 1}}), 6}},
+      {"only_carriage_returns", std::string(300, '\r'), {{}, 0}},
+      {"ctrl_z_first", "\x1A" "abc", {{}, 0}},
+      {"ctrl_z_ends_at_the_first", "ab\x1A" "cd\x1A" "ef", {with({{'A', 1}, {'B', 1}}), 2}},
+      {"ctrl_z_last", "abc\x1A", {with({{'A', 1}, {'B', 1}, {'C', 1}}), 3}},
+      {"returns_behind_the_ctrl_z_are_not_counted", "a\r\x1A\r\r\rb", {with({{'A', 1}}), 1}},
+      {"nul_does_not_stop_counting", "a\0\r\0b"s, {with({{'A', 1}, {'B', 1}}), 4}},
+      {"ctrl_z_far_in", std::string(5000, 'q') + "\x1A" + std::string(5000, 'z'), {with({{'Q', 5000}}), 5000}},
+  };
+  for (const text_case& c : cases) {
+    EXPECT_EQ(count_text(c.raw), c.tallied) << c.name;
+    EXPECT_EQ(by_the_rules_in_text_mode(c.raw), c.tallied) << c.name << ": the rules";
+  }
+}
+
+// Letters of every kind, with a carriage return, then a Ctrl-Z (and a
+// return elsewhere), at every place of the first two AVX-512 rounds (31
+// vectors of 64 bytes) and beyond, and about the ends of the first two
+// AVX2 runs (255 vectors of 32): in one block, cut where it stands, just
+// behind it, and around it and the other return.
+TEST_P(letter_tally_tier, carriage_return_and_ctrl_z_at_every_place) {
+  constexpr std::size_t run = 255 * 32;
+  std::vector<std::size_t> places;
+  for (std::size_t at = 0; at < 4200; ++at) places.push_back(at);
+  for (std::size_t at = run - 150; at < run + 150; ++at) places.push_back(at);
+  for (std::size_t at = 2 * run - 150; at < 2 * run + 150; ++at) places.push_back(at);
+  std::mt19937 random(23);
+  const std::string letters = "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ .\n";
+  std::string text(2 * run + 200, ' ');
+  for (char& c : text) c = letters[random() % letters.size()];
+  for (std::size_t at : places) {
+    std::string raw = text;
+    raw[at] = '\r';
+    text_tally expected = by_the_rules_in_text_mode(raw);
+    ASSERT_EQ(count_text(raw), expected) << "a return at " << at;
+    ASSERT_EQ(count_text(raw, {at}), expected) << "a return at " << at;
+    ASSERT_EQ(count_text(raw, {at + 1}), expected) << "a return at " << at;
+    const std::size_t elsewhere = random() % (at + 100);
+    raw[at] = '\x1A';
+    raw[elsewhere] = '\r';
+    expected = by_the_rules_in_text_mode(raw);
+    ASSERT_EQ(count_text(raw), expected) << "ctrl-z at " << at << ", a return at " << elsewhere;
+    ASSERT_EQ(count_text(raw, {at}), expected) << "ctrl-z at " << at << ", a return at " << elsewhere;
+    ASSERT_EQ(count_text(raw, {at + 1}), expected) << "ctrl-z at " << at << ", a return at " << elsewhere;
+    ASSERT_EQ(count_text(raw, {std::min(at, elsewhere), std::max(at, elsewhere) + 1}), expected)
+        << "ctrl-z at " << at << ", a return at " << elsewhere;
+  }
+}
+
+TEST_P(letter_tally_tier, text_mode_on_random_bytes_agrees_with_the_rules) {
+  std::mt19937 random(31);
+  const std::string alphabet = "etaoinETAOIN \r\r\r\n.zqZQ@[`{\x80\xE1\0"s;
+  for (int round = 0; round < 300; ++round) {
+    // Random bytes hold a Ctrl-Z now and then; the letters get one, placed
+    // anywhere, every third round.
+    std::string raw = random_text(random, 40000, alphabet, round % 4 == 0);
+    if (round % 3 == 0 && !raw.empty()) raw[random() % raw.size()] = '\x1A';
+    const std::vector<std::size_t> cuts = random_cuts(random, raw.size(), 9000);
+    ASSERT_EQ(count_text(raw), by_the_rules_in_text_mode(raw)) << "round " << round;
+    ASSERT_EQ(count_text(raw, cuts), by_the_rules_in_text_mode(raw)) << "round " << round;
+  }
+}
+
+// Past the vector tiers' limits (AVX-512's 16-bit counters are summed after
+// 256 rounds of 31 vectors), with returns throughout and a Ctrl-Z far in.
+TEST_P(letter_tally_tier, counters_carry_past_their_limits_in_text_mode) {
+  std::string raw;
+  for (int i = 0; i < 250000; ++i) raw += "ee\r\nX";
+  raw[777777] = '\x1A';
+  ASSERT_EQ(count_text(raw), by_the_rules_in_text_mode(raw));
+  ASSERT_EQ(count_text(raw, {1, 8161, 507905, 1 << 20}), by_the_rules_in_text_mode(raw));
 }
 
 TEST(passes, one_more_than_the_full_chunks) {
