@@ -79,7 +79,7 @@ inline const features& this_cpu() {
 
 // Whether this processor runs tier t of a core whose AVX-512 tier needs
 // avx512_extra besides the tier's own set.
-inline bool runs(tier t, const features& f, bool avx512_extra = true) {
+inline bool runs(tier t, [[maybe_unused]] const features& f, [[maybe_unused]] bool avx512_extra = true) {
   switch (t) {
     case tier::scalar:
       return true;
