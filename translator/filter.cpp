@@ -43,8 +43,6 @@ static_assert(core::open_word_limit == 32 && core::largest_text > 32 * 1024 + 32
 
 }  // namespace
 
-bool is_delimiter(char c) { return is_delimiter_byte(c); }
-
 translation_filter::translation_filter(line_ends ends, cpu::tier tier)
     : tier_(tier_available(tier) ? tier : fastest_tier()), kernel_(core::kernel_for(tier_)), crlf_(ends == line_ends::crlf) {}
 

@@ -20,9 +20,6 @@
 
 namespace translator {
 
-// ; ! . ? / , space and line feed.
-bool is_delimiter(char c);
-
 enum class line_ends : std::uint8_t {
   lf,    // each line feed as LF
   crlf,  // each line feed as CR LF (a CR in the text stays as it is)
