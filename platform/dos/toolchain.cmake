@@ -1,4 +1,4 @@
-# The DOS primitives' compiler: Debian's own g++ in 16-bit mode (-m16: the
+# The DOS primitives' compiler: Debian's i686 cross g++ in 16-bit mode (-m16: the
 # code of a 32-bit target with the prefixes that make it run in real mode
 # on a 386 or later, every pointer an offset in one 64 KiB segment),
 # freestanding, without exceptions or RTTI; linked by the binutils' ld
@@ -10,7 +10,10 @@ set(CMAKE_SYSTEM_PROCESSOR i386)
 set(DOSTEXT_DOS ON CACHE BOOL "Build the DOS programs" FORCE)
 set(DOSTEXT_TESTS OFF CACHE STRING "The tests run on the host, not here" FORCE)
 
-set(CMAKE_CXX_COMPILER g++)
+# The i686 cross compiler rather than the host g++ with g++-multilib, which
+# Debian will not install beside any other gcc cross compiler; both make the
+# same programs.
+set(CMAKE_CXX_COMPILER i686-linux-gnu-g++)
 # Arguments in registers (the start-up code calls main that way too); no
 # 16-byte stack alignment, which real mode has no use for; nothing that
 # needs a library behind it (unwind tables, stack protector, guarded statics);
