@@ -7,12 +7,13 @@
 #include TIERS_HEADER
 
 int main() {
-  std::string_view chosen = cpu::tier_name(TIERS_CORE::fastest_tier());
+  const tiers::offers built = TIERS_CORE::built_tiers();
+  std::string_view chosen = tiers::tier_name(tiers::choose(built, tiers::this_cpu()).level);
   std::printf("%.*s\n", static_cast<int>(chosen.size()), chosen.data());
-  for (cpu::tier t : cpu::built_tiers) {
-    std::string_view name = cpu::tier_name(t);
+  for (const tiers::offer& o : built) {
+    std::string_view name = tiers::tier_name(o.level);
     std::printf("%.*s %s\n", static_cast<int>(name.size()), name.data(),
-                TIERS_CORE::tier_available(t) ? "available" : "not available");
+                tiers::this_cpu().has_all(o.needs) ? "available" : "not available");
   }
   return 0;
 }

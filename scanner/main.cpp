@@ -28,7 +28,7 @@ int scan_file(const scanner::scan_settings& settings, platform::text_output& out
   if (!settings.quiet) out.write(scanner::opening_lines(settings));
   platform::binary_input in(input);
   // The scanner writes its lines with CR LF already: no second pass over them.
-  scanner::word_scanner scanner(settings, scanner::fastest_tier(), scanner::line_ends::crlf);
+  scanner::word_scanner scanner(settings, std::nullopt, scanner::line_ends::crlf);
   for (;;) {
     platform::read_result block = in.next();
     if (block.status == platform::read_status::data) {

@@ -5,11 +5,12 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <optional>
 #include <span>
 #include <string>
 #include <string_view>
 
-#include "cpu_tiers.h"
+#include "tiers.h"
 
 namespace tally {
 
@@ -21,29 +22,46 @@ inline constexpr std::uint64_t chunk = 1000;
 using letter_table = std::array<char, letter_count>;
 using count_table = std::array<std::uint64_t, letter_count>;
 
-// The tally is built for every tier (cpu::built_tiers): on x86-64 each
-// vector tier counts whole vectors and leaves the last few bytes of a block
-// to the scalar count; elsewhere (DOS) there is only the scalar count. The
-// AVX-512 tier also needs GFNI and BITALG; a processor without them runs
-// AVX2. SSE2 is built and tested, but never chosen: the scalar count is
-// faster.
-using cpu::built_tiers;
-
-// Built into this program and supported by this processor.
-bool tier_available(cpu::tier t);
-// The fastest available tier (in a bench-only build, the tier it is fixed to).
-cpu::tier fastest_tier();
-
 // Text mode's two bytes: a carriage return is read but is no character of
 // the text, and the first Ctrl-Z ends it.
 inline constexpr char carriage_return = 0x0D;
 inline constexpr char end_of_text = 0x1A;
 
+// The counts as the kernels keep them: two tables of 32-bit counts per
+// byte value, so that neighbouring bytes seldom wait on the same counter
+// (more tables measured slower here), folded into the totals before they
+// can overflow; the vector kernels add to the totals directly.
+struct byte_counts {
+  std::array<std::array<std::uint32_t, 256>, 2> by_byte{};
+  std::uint64_t unfolded = 0;
+  count_table totals{};
+};
+
+// One tier's count of a block into counts: count takes every byte as a
+// character; count_text is the same for add_text, on the text it has cut at
+// its Ctrl-Z, and returns how many carriage returns it met.
+struct count_kernel {
+  void (*count)(const unsigned char* text, std::size_t size, byte_counts& counts);
+  std::uint64_t (*count_text)(const unsigned char* text, std::size_t size, byte_counts& counts);
+};
+
+// The tiers the tally is built with, widest first: on x86-64 AVX-512 (with
+// GFNI) and AVX2, which count whole vectors and leave the last few bytes of
+// a block to the scalar count, the one tier that runs anywhere. No SSE2
+// tier: 16 bytes a compare count slower than the scalar tables.
+tiers::offers built_tiers();
+// The wanted tier's kernel if this processor runs it, else the widest it runs.
+const tiers::kernel<count_kernel>& choose_kernel(std::optional<tiers::tier> wanted);
+
+// The scalar count, which the vector kernels finish a block with; returns
+// how many carriage returns it met.
+std::uint64_t count_by_bytes(const unsigned char* p, std::size_t size, byte_counts& counts);
+
 // Counts the letters of a text pushed in blocks, whatever their size.
 class letter_tally {
  public:
-  // A tier that is not available falls back to the fastest one.
-  explicit letter_tally(cpu::tier t = fastest_tier());
+  // The wanted tier if this processor runs it, else the widest it runs.
+  explicit letter_tally(std::optional<tiers::tier> wanted = std::nullopt);
 
   // Text as text mode delivers it: every byte is a character.
   void add(std::span<const char> text);
@@ -57,29 +75,12 @@ class letter_tally {
   // counts[i] for the letter 'A' + i.
   count_table counts() const;
   std::uint64_t characters() const { return characters_; }
-  cpu::tier tier() const { return tier_; }
-
-  // Counts whole vectors of text into totals; returns how many bytes it counted.
-  using vector_count = std::size_t (*)(const unsigned char* text, std::size_t size, count_table& totals);
-  // The same for add_text, on the text it has cut at its Ctrl-Z: it also
-  // adds the carriage returns among the bytes it counted to returns.
-  using vector_text_count = std::size_t (*)(const unsigned char* text, std::size_t size, count_table& totals,
-                                            std::uint64_t& returns);
+  tiers::tier tier() const { return tier_; }
 
  private:
-  std::uint64_t add_bytes(const unsigned char* p, std::size_t size);
-  void fold();
-
-  cpu::tier tier_;
-  vector_count vector_count_;
-  vector_text_count vector_text_count_;
-
-  // Two tables of 32-bit counts per byte value, so that neighbouring bytes
-  // seldom wait on the same counter (more tables measured slower here);
-  // folded into the totals before they can overflow.
-  std::array<std::array<std::uint32_t, 256>, 2> by_byte_{};
-  std::uint64_t unfolded_ = 0;
-  count_table totals_{};
+  tiers::tier tier_;
+  count_kernel kernel_;
+  byte_counts counts_;
   std::uint64_t characters_ = 0;
   bool ended_ = false;
 };

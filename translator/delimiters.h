@@ -1,6 +1,6 @@
 // The eight bytes that end a word: ; ! . ? / , space and line feed, as a
 // table for the byte-by-byte tier, and in the forms the vector tiers test
-// them in (filter_paths.cpp): a lookup by each half of a byte, and one by
+// them in (kernels.cpp): a lookup by each half of a byte, and one by
 // its low six bits (every delimiter lies below 0x40).
 #pragma once
 

@@ -39,12 +39,14 @@ void grow_to(std::vector<T>& buffer, std::size_t size) {
   buffer.resize(size);
 }
 
-static_assert(core::open_word_limit == 32 && core::largest_text > 32 * 1024 + 32);
-
 }  // namespace
 
-translation_filter::translation_filter(line_ends ends, cpu::tier tier)
-    : tier_(tier_available(tier) ? tier : fastest_tier()), kernel_(core::kernel_for(tier_)), crlf_(ends == line_ends::crlf) {}
+translation_filter::translation_filter(line_ends ends, std::optional<tiers::tier> wanted)
+    : crlf_(ends == line_ends::crlf) {
+  const tiers::kernel<filter_kernel>& chosen = choose_kernel(wanted);
+  tier_ = chosen.level;
+  kernel_ = chosen.run.translate;
+}
 
 void translation_filter::reserve_slice(std::size_t slice) {
   if (slice <= slice_) return;
@@ -55,6 +57,9 @@ void translation_filter::reserve_slice(std::size_t slice) {
 }
 
 char* translation_filter::translate_piece(std::span<const char> piece, char* out) {
+  // A carried word fits where the kernel stages an open word whole, and a
+  // piece with the word carried into it has offsets that a hit can hold.
+  static_assert(carry_limit <= core::open_word_limit && piece_limit + carry_limit < core::largest_text);
   std::size_t needed = carried_size_ + piece.size() + core::text_padding;
   grow_to(work_, needed);
   char* const text = work_.data();
@@ -70,7 +75,7 @@ char* translation_filter::translate_piece(std::span<const char> piece, char* out
 
   std::size_t open = size - done.word;
   if (open > carry_limit) {
-    constexpr std::size_t kept = 3;
+    constexpr std::size_t kept = core::ing_rule_bytes;
     std::memcpy(out, text + done.written, size - kept - done.written);
     out += size - kept - done.written;
     std::memcpy(carried_.data(), text + size - kept, kept);

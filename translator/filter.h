@@ -12,11 +12,12 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <optional>
 #include <span>
 #include <string_view>
 #include <vector>
 
-#include "cpu_tiers.h"
+#include "tiers.h"
 
 namespace translator {
 
@@ -24,16 +25,6 @@ enum class line_ends : std::uint8_t {
   lf,    // each line feed as LF
   crlf,  // each line feed as CR LF (a CR in the text stays as it is)
 };
-
-// The filter's inner loop is built for every tier (cpu::built_tiers). Every
-// tier gives the same bytes; scalar runs anywhere, the others on x86-64
-// processors that have them.
-using cpu::built_tiers;
-
-// Built into this program and supported by this processor.
-bool tier_available(cpu::tier tier);
-// The fastest available tier (in a bench-only build, the tier it is fixed to).
-cpu::tier fastest_tier();
 
 namespace core {
 struct buffers;
@@ -43,10 +34,24 @@ using translation_kernel = core::progress (*)(const char* text, std::size_t size
                                               bool first_may_match, bool crlf, const core::buffers& buffers,
                                               char*& out);
 
+// One tier's inner loop, and its delimiter mask of 64 bytes (bit i for
+// text[i]; 64 bytes readable), which the tests check byte by byte.
+struct filter_kernel {
+  translation_kernel translate;
+  std::uint64_t (*delimiter_mask)(const char* text);
+};
+
+// The tiers the filter is built with, widest first: on x86-64 AVX-512 (with
+// BITALG), AVX2 and SSE2; scalar runs anywhere. Every tier gives the same
+// bytes.
+tiers::offers built_tiers();
+// The wanted tier's kernel if this processor runs it, else the widest it runs.
+const tiers::kernel<filter_kernel>& choose_kernel(std::optional<tiers::tier> wanted);
+
 class translation_filter {
  public:
-  // A tier that is not available falls back to the fastest one.
-  explicit translation_filter(line_ends ends, cpu::tier tier = fastest_tier());
+  // The wanted tier if this processor runs it, else the widest it runs.
+  explicit translation_filter(line_ends ends, std::optional<tiers::tier> wanted = std::nullopt);
 
   // Translates a block of text (already in text mode). Returns the bytes
   // produced, valid until the next call. The word at the end of the block
@@ -57,7 +62,7 @@ class translation_filter {
   // End of input: the last word, if one is waiting.
   std::string_view finish();
 
-  cpu::tier tier() const { return tier_; }
+  tiers::tier tier() const { return tier_; }
 
  private:
   static constexpr std::size_t carry_limit = 32;          // longer words match no keyword
@@ -66,7 +71,7 @@ class translation_filter {
   char* translate_piece(std::span<const char> piece, char* out);
   void reserve_slice(std::size_t slice);
 
-  cpu::tier tier_;
+  tiers::tier tier_;
   translation_kernel kernel_;
   bool crlf_;
 

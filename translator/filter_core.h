@@ -1,6 +1,6 @@
 // The filter's inner loop, written once over the operations of an
 // instruction-set tier (the scalar ones are here; the x86-64 vector ones are
-// in filter_paths.cpp). It translates text in slices of a few KiB, each in
+// in kernels.cpp). It translates text in slices of a few KiB, each in
 // four passes that stay in the first-level cache:
 //
 //   1. the ends of the words: the offset of every delimiter, in order;
@@ -99,6 +99,10 @@ struct buffers {
   char* staging;        // staging_needed(slice) bytes, the first staging_guard of them zero
 };
 
+// The end of a word that the "ing" rule still needs when the rest of it
+// has been written.
+inline constexpr std::size_t ing_rule_bytes = 3;
+
 // A word still open when a slice starts is staged whole only when it is
 // short (it may be a keyword); a longer one has its start written already.
 inline constexpr std::size_t open_word_limit = 32;
@@ -159,7 +163,7 @@ inline progress translate_words(const char* text, std::size_t size, std::size_t 
     if (from - word > open_word_limit) {
       // A long open word: all but its last three bytes (the "ing" rule's)
       // go out now, so that staging holds at most one slice.
-      auto kept = static_cast<std::uint32_t>(from - 3);
+      auto kept = static_cast<std::uint32_t>(from - ing_rule_bytes);
       std::memcpy(out, text + copied, kept - copied);
       out += kept - copied;
       copied = kept;
@@ -239,13 +243,5 @@ struct scalar_ops {
     return static_cast<std::size_t>(out - first);
   }
 };
-
-// The inner loop of each tier (filter_paths.cpp).
-translation_kernel kernel_for(cpu::tier tier);
-
-// The delimiter mask of 64 bytes as each tier's word finder computes it
-// (bit i for text[i]; 64 bytes readable), for the tests.
-using mask_function = std::uint64_t (*)(const char* text);
-mask_function delimiter_mask_for(cpu::tier tier);
 
 }  // namespace translator::core

@@ -23,8 +23,6 @@ inline constexpr std::size_t longest_keyword = 11;
 inline constexpr std::size_t padding = 16;  // bytes readable from a word's start
 inline constexpr int none = -1;
 
-constexpr char upcase(char c) { return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c; }
-
 // --- the hash table ------------------------------------------------------
 //
 // A word is hashed with 0x20 set in every byte, which folds the case of

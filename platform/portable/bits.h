@@ -19,14 +19,7 @@ constexpr std::uint64_t byte_swap64(std::uint64_t v) {
   return std::uint64_t{byte_swap32(static_cast<std::uint32_t>(v))} << 32 | byte_swap32(static_cast<std::uint32_t>(v >> 32));
 }
 
-// Little-endian loads from any address.
-inline std::uint32_t load_le32(const char* p) {
-  std::uint32_t v;
-  std::memcpy(&v, p, sizeof v);
-  if constexpr (std::endian::native == std::endian::big) v = byte_swap32(v);
-  return v;
-}
-
+// A little-endian load from any address.
 inline std::uint64_t load_le64(const char* p) {
   std::uint64_t v;
   std::memcpy(&v, p, sizeof v);

@@ -34,8 +34,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* bytes, std::size_t siz
   if (fd < 0) return 0;
   if (::write(fd, data.data(), data.size()) != static_cast<ssize_t>(data.size())) std::abort();
   // Every tier this processor has, on the same blocks.
-  for (cpu::tier tier : tally::built_tiers) {
-    if (!tally::tier_available(tier)) continue;
+  for (const tiers::offer& offered : tally::built_tiers()) {
+    if (!tiers::this_cpu().has_all(offered.needs)) continue;
+    const tiers::tier tier = offered.level;
     ::lseek(fd, 0, SEEK_SET);
     platform::stream from(fd);
     platform::text_input in(from, block);

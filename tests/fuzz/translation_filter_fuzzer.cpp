@@ -15,7 +15,7 @@
 
 namespace {
 
-std::string filter_in_blocks(std::string_view input, const std::vector<std::size_t>& sizes, cpu::tier tier,
+std::string filter_in_blocks(std::string_view input, const std::vector<std::size_t>& sizes, tiers::tier tier,
                              translator::line_ends ends) {
   translator::translation_filter filter(ends, tier);
   std::string out;
@@ -31,8 +31,9 @@ std::string filter_in_blocks(std::string_view input, const std::vector<std::size
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
   std::fprintf(stderr, "translation filter tiers:");
-  for (cpu::tier tier : translator::built_tiers)
-    std::fprintf(stderr, " %s%s", cpu::tier_name(tier).data(), translator::tier_available(tier) ? "" : " (not available)");
+  for (const tiers::offer& o : translator::built_tiers())
+    std::fprintf(stderr, " %s%s", tiers::tier_name(o.level).data(),
+                 tiers::this_cpu().has_all(o.needs) ? "" : " (not available)");
   std::fprintf(stderr, "\n");
   return 0;
 }
@@ -44,8 +45,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* bytes, std::size_t siz
   const std::string expected_crlf = testing_support::crlf(expected);
   const std::vector<std::size_t> whole{data.size()};
   const std::vector<std::size_t> split = fuzzing::block_sizes(seed, data.size());
-  for (cpu::tier tier : translator::built_tiers) {
-    if (!translator::tier_available(tier)) continue;
+  for (const tiers::offer& o : translator::built_tiers()) {
+    if (!tiers::this_cpu().has_all(o.needs)) continue;
+    const tiers::tier tier = o.level;
     if (filter_in_blocks(data, whole, tier, translator::line_ends::lf) != expected) std::abort();
     if (filter_in_blocks(data, split, tier, translator::line_ends::lf) != expected) std::abort();
     if (filter_in_blocks(data, split, tier, translator::line_ends::crlf) != expected_crlf) std::abort();

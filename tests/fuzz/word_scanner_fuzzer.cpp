@@ -12,7 +12,7 @@
 namespace {
 
 std::string scan(const scanner::scan_settings& settings, std::string_view input, const std::vector<std::size_t>& sizes,
-                 cpu::tier tier = scanner::fastest_tier(), scanner::line_ends ends = scanner::line_ends::lf) {
+                 std::optional<tiers::tier> tier = std::nullopt, scanner::line_ends ends = scanner::line_ends::lf) {
   scanner::word_scanner scanner(settings, tier, ends);
   std::string out;
   for (std::size_t size : sizes) {
@@ -43,8 +43,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* bytes, std::size_t siz
   std::string whole = scan(settings, data, {data.size()});
   if (whole != testing_support::words_by_the_rules(settings, data)) std::abort();
   // Every tier this processor has, in blocks of the input's choosing.
-  for (cpu::tier tier : scanner::built_tiers)
-    if (scanner::tier_available(tier) && whole != scan(settings, data, fuzzing::block_sizes(seed, data.size()), tier))
+  for (const tiers::offer& tier : scanner::built_tiers())
+    if (tiers::this_cpu().has_all(tier.needs) &&
+        whole != scan(settings, data, fuzzing::block_sizes(seed, data.size()), tier.level))
       std::abort();
 
   auto wordlen = static_cast<std::uint16_t>(settings.wordlen);
@@ -63,7 +64,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* bytes, std::size_t siz
   // With CR LF: the same lines, each LF behind a CR.
   std::string crlf;
   for (char c : loud) crlf += c == '\n' ? "\r\n" : std::string(1, c);
-  if (crlf != scan(settings, data, fuzzing::block_sizes(seed + 2, data.size()), scanner::fastest_tier(),
+  if (crlf != scan(settings, data, fuzzing::block_sizes(seed + 2, data.size()), std::nullopt,
                    scanner::line_ends::crlf))
     std::abort();
   return 0;

@@ -88,7 +88,7 @@ scan_settings settings(std::int16_t wordlen, bool exact = false, bool nospaces =
   return {.filename = "f", .wordlen = wordlen, .quiet = quiet, .exact = exact, .nospaces = nospaces};
 }
 
-std::string scan_by(cpu::tier tier, const scan_settings& s, std::string_view input,
+std::string scan_by(tiers::tier tier, const scan_settings& s, std::string_view input,
                     const std::vector<std::size_t>& cuts = {}) {
   scanner::word_scanner scanner(s, tier);
   std::string out;
@@ -141,11 +141,11 @@ const scan_case scan_cases[] = {
 
 // Every tier the scanner is built with, each on the same tests; a tier this
 // processor lacks is reported as skipped, by name.
-class word_scanner_tier : public testing::TestWithParam<cpu::tier> {
+class word_scanner_tier : public testing_support::per_tier<scanner::built_tiers> {
  protected:
   void SetUp() override {
-    if (std::string why = testing_support::tier_missing(GetParam(), scanner::tier_available); !why.empty())
-      GTEST_SKIP() << why;
+    per_tier::SetUp();
+    if (IsSkipped()) return;
     scanner::word_scanner probe(settings(5), GetParam());
     ASSERT_EQ(probe.tier(), GetParam());
   }
@@ -154,12 +154,12 @@ class word_scanner_tier : public testing::TestWithParam<cpu::tier> {
   }
 };
 
-INSTANTIATE_TEST_SUITE_P(tiers, word_scanner_tier, testing::ValuesIn(scanner::built_tiers),
+INSTANTIATE_TEST_SUITE_P(tiers, word_scanner_tier, testing::ValuesIn(testing_support::tiers_of(scanner::built_tiers())),
                          testing_support::tier_test_name);
 
 TEST(word_scanner_tiers, which_run_here) {
-  std::printf("%s\n", testing_support::tiers_here("scanner", scanner::tier_available).c_str());
-  EXPECT_TRUE(scanner::tier_available(scanner::fastest_tier()));
+  std::printf("%s\n", testing_support::tiers_here("scanner", scanner::built_tiers()).c_str());
+  testing_support::expect_sound_choice(scanner::built_tiers(), scanner::word_scanner(settings(5)).tier());
 }
 
 TEST_P(word_scanner_tier, cases) {

@@ -19,7 +19,7 @@ using tally::count_table;
 using tally::letter_table;
 using testing_support::visible;
 
-count_table count(cpu::tier tier, std::string_view text, const std::vector<std::size_t>& cuts = {}) {
+count_table count(tiers::tier tier, std::string_view text, const std::vector<std::size_t>& cuts = {}) {
   tally::letter_tally counted(tier);
   std::size_t from = 0;
   for (std::size_t cut : cuts) {
@@ -71,11 +71,11 @@ text_tally by_the_rules_in_text_mode(std::string_view raw) {
 
 // Every tier the tally is built with, each on the same tests; a tier this
 // processor lacks is reported as skipped, by name.
-class letter_tally_tier : public testing::TestWithParam<cpu::tier> {
+class letter_tally_tier : public testing_support::per_tier<tally::built_tiers> {
  protected:
   void SetUp() override {
-    if (std::string why = testing_support::tier_missing(GetParam(), tally::tier_available); !why.empty())
-      GTEST_SKIP() << why;
+    per_tier::SetUp();
+    if (IsSkipped()) return;
     ASSERT_EQ(tally::letter_tally(GetParam()).tier(), GetParam());
   }
   count_table count(std::string_view text, const std::vector<std::size_t>& cuts = {}) {
@@ -84,12 +84,12 @@ class letter_tally_tier : public testing::TestWithParam<cpu::tier> {
   text_tally count_text(std::string_view raw, const std::vector<std::size_t>& cuts = {});
 };
 
-INSTANTIATE_TEST_SUITE_P(tiers, letter_tally_tier, testing::ValuesIn(tally::built_tiers),
+INSTANTIATE_TEST_SUITE_P(tiers, letter_tally_tier, testing::ValuesIn(testing_support::tiers_of(tally::built_tiers())),
                          testing_support::tier_test_name);
 
 TEST(letter_tally_tiers, which_run_here) {
-  std::printf("%s\n", testing_support::tiers_here("tally", tally::tier_available).c_str());
-  EXPECT_TRUE(tally::tier_available(tally::fastest_tier()));
+  std::printf("%s\n", testing_support::tiers_here("tally", tally::built_tiers()).c_str());
+  testing_support::expect_sound_choice(tally::built_tiers(), tally::letter_tally().tier());
 }
 
 TEST_P(letter_tally_tier, counts_letters_case_folded) {

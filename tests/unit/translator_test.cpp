@@ -18,11 +18,6 @@
 #include "tier_tests.h"
 #include "translation_rules.h"
 
-namespace cpu {
-// The tier's name in the tests' names and messages.
-void PrintTo(tier t, std::ostream* os) { *os << tier_name(t); }
-}  // namespace cpu
-
 namespace {
 
 using namespace std::string_literals;
@@ -132,7 +127,7 @@ TEST(translator_table, lookup_agrees_with_a_scan_of_the_table) {
 
 // --- the filter core -------------------------------------------------------
 
-std::string translate_in_blocks(std::string_view input, const std::vector<std::size_t>& cuts, cpu::tier tier,
+std::string translate_in_blocks(std::string_view input, const std::vector<std::size_t>& cuts, tiers::tier tier,
                                 line_ends ends = line_ends::lf) {
   translator::translation_filter filter(ends, tier);
   std::string out;
@@ -146,29 +141,24 @@ std::string translate_in_blocks(std::string_view input, const std::vector<std::s
   return out;
 }
 
-std::string translate(std::string_view input, cpu::tier tier, line_ends ends = line_ends::lf) {
+std::string translate(std::string_view input, tiers::tier tier, line_ends ends = line_ends::lf) {
   return translate_in_blocks(input, {}, tier, ends);
 }
 
 // Each test of the filter core runs once per tier it is built with; a tier
 // this processor lacks is skipped by name.
-class filter_tier : public ::testing::TestWithParam<cpu::tier> {
+class filter_tier : public testing_support::per_tier<translator::built_tiers> {
  protected:
-  void SetUp() override {
-    if (std::string why = testing_support::tier_missing(GetParam(), translator::tier_available); !why.empty())
-      GTEST_SKIP() << why;
-  }
-  cpu::tier tier() const { return GetParam(); }
-  std::string on() const { return "tier " + std::string(cpu::tier_name(GetParam())); }
+  std::string on() const { return "tier " + std::string(tiers::tier_name(GetParam())); }
 };
 
-INSTANTIATE_TEST_SUITE_P(tiers, filter_tier, ::testing::ValuesIn(translator::built_tiers), testing_support::tier_test_name);
+INSTANTIATE_TEST_SUITE_P(tiers, filter_tier, ::testing::ValuesIn(testing_support::tiers_of(translator::built_tiers())),
+                         testing_support::tier_test_name);
 
 // Which tiers the tests below run here, and which they skip.
 TEST(filter_tiers, run_here) {
-  std::printf("%s\n", testing_support::tiers_here("filter", translator::tier_available).c_str());
-  EXPECT_TRUE(translator::tier_available(cpu::tier::scalar));
-  EXPECT_TRUE(translator::tier_available(translator::fastest_tier()));
+  std::printf("%s\n", testing_support::tiers_here("filter", translator::built_tiers()).c_str());
+  testing_support::expect_sound_choice(translator::built_tiers(), translator::translation_filter(line_ends::lf).tier());
 }
 
 struct filter_case {
@@ -354,7 +344,7 @@ TEST_P(filter_tier, every_byte_value_in_every_position) {
 // The word finder's delimiter mask, for every byte value in every one of
 // the 64 positions.
 TEST_P(filter_tier, delimiter_mask_marks_exactly_the_delimiters) {
-  const translator::core::mask_function mask64 = translator::core::delimiter_mask_for(tier());
+  const auto mask64 = translator::choose_kernel(tier()).run.delimiter_mask;
   for (int value = 0; value < 256; ++value) {
     for (std::size_t at = 0; at < 64; ++at) {
       std::string text(64, 'a');

@@ -1,12 +1,12 @@
-// The filter's inner loop built once per instruction-set tier, and the
-// choice among them. Each vector rule (the delimiter mask, the "ing" rule,
-// the finish, the word finder) is written once below as a template over the
-// primitives of an instruction set; the primitives carry their target
-// attribute, and each tier's kernel, which has the same attribute and
-// flattens, inlines the template and them into one function. On x86-64
-// every program holds the four tiers (never built with a flag for the whole
-// file), and the processor is asked at run time which it can run; elsewhere
-// there is only the scalar one. SSSE3 is no tier of its own: its byte
+// The filter's kernels, one per instruction-set tier, and the list the
+// filter chooses from. Each vector rule (the delimiter mask, the "ing" rule,
+// the finish, the word finder) is written once below as a template over a
+// tier's primitives (tiers/) and the filter's own operations built on them;
+// these carry the tier's target attribute, and each tier's kernel, which has
+// the same attribute and flattens, inlines the template and them into one
+// function. On x86-64 every program holds the four tiers (never built with a
+// flag for the whole file), and the processor is asked at run time which it
+// can run; elsewhere there is only the scalar one. SSSE3 is no tier of its own: its byte
 // shuffle made it about a tenth faster than SSE2, not worth a third copy of
 // the 128-bit primitives; a processor with SSSE3 but not AVX2 runs SSE2.
 //
@@ -22,15 +22,19 @@
 #include "filter.h"
 #include "filter_core.h"
 
-#if defined(__x86_64__)
+#if defined(TIERS_X86)
 #include <immintrin.h>
 
+#include "avx2.h"
+#include "avx512.h"
+#include "sse2.h"
+
 // The rules' templates take and return vectors wider than the file's own
-// instruction set, wrapped in a struct above 128 bits (clang refuses a bare
-// one between functions of different instruction sets); they are only ever
+// instruction set (wrapped in a struct above 128 bits); they are only ever
 // inlined into a kernel that has it, so no call crosses the ABI gcc warns
-// of. gcc 12's AVX-512 intrinsics leave
-// their unused pass-through operands uninitialised on purpose.
+// of. gcc 12's AVX-512 intrinsics leave their unused pass-through operands
+// uninitialised on purpose.
+#pragma GCC diagnostic push
 #pragma GCC diagnostic ignored "-Wpsabi"
 #if !defined(__clang__)
 #pragma GCC diagnostic ignored "-Wmaybe-uninitialized"
@@ -41,11 +45,7 @@
 namespace translator {
 namespace {
 
-#if defined(__x86_64__)
-
-#define TRANSLATOR_AVX2 __attribute__((target(CPU_TIER_AVX2)))
-#define TRANSLATOR_AVX512 \
-  __attribute__((target(CPU_TIER_AVX512 ",avx512bitalg")))
+#if defined(TIERS_X86)
 
 // --- the rules, once for every instruction set ----------------------------
 
@@ -64,7 +64,7 @@ inline typename isa::vec with_ing_rule(const char* p) {
   typename isa::vec here = isa::load(p);
   auto g = isa::both(isa::both(isa::eq(here, 'g'), isa::eq(isa::load(p - 1), 'n')),
                      isa::both(isa::eq(isa::load(p - 2), 'i'), isa::delimiters(isa::load(p + 1))));
-  return isa::xor_where(here, g, 'g' ^ '\'');
+  return isa::bit_xor(here, isa::keep_where(g, isa::splat('g' ^ '\'')));
 }
 
 // Writes the offset (base + bit index) of every set bit of mask at ends;
@@ -151,16 +151,8 @@ inline __m128i blend_row(const std::uint8_t (&table)[17][16], unsigned at) {
 }
 
 // 128-bit vectors, masks as vectors of 0 or 0xFF bytes.
-struct sse2_isa {
-  using vec = __m128i;
-  using mask = __m128i;
-  static constexpr std::size_t width = 16;
-  static vec load(const char* p) { return _mm_loadu_si128(reinterpret_cast<const __m128i*>(p)); }
-  static void store(char* p, vec v) { _mm_storeu_si128(reinterpret_cast<__m128i*>(p), v); }
-  static mask eq(vec v, char c) { return _mm_cmpeq_epi8(v, _mm_set1_epi8(c)); }
-  static mask both(mask a, mask b) { return _mm_and_si128(a, b); }
-  static vec xor_where(vec v, mask m, char c) { return _mm_xor_si128(v, _mm_and_si128(m, _mm_set1_epi8(c))); }
-  static std::uint64_t bits(mask m) { return static_cast<std::uint32_t>(_mm_movemask_epi8(m)); }
+// The filter's operations on SSE2's primitives.
+struct sse2_filter : tiers::sse2 {
   static lookup::probe probe(const char* word, std::size_t size) { return lookup::find_masked(word, size); }
   static void copy64(char* to, const char* from) { std::memcpy(to, from, 64); }
   static void copy32(char* to, const char* from) { std::memcpy(to, from, 32); }
@@ -195,18 +187,12 @@ struct sse2_isa {
     return out + 16 + (lf != 0);
   }
 
-  static std::size_t popcount(std::uint64_t x) {  // SSE2 alone promises no popcnt
-    x = x - ((x >> 1) & 0x5555555555555555);
-    x = (x & 0x3333333333333333) + ((x >> 2) & 0x3333333333333333);
-    x = (x + (x >> 4)) & 0x0F0F0F0F0F0F0F0F;
-    return static_cast<std::size_t>((x * 0x0101010101010101) >> 56);
-  }
   static std::size_t flatten(std::uint64_t mask, std::uint32_t base, std::uint32_t* ends) {
-    return flatten_bits<sse2_isa>(mask, base, ends);
+    return flatten_bits<sse2_filter>(mask, base, ends);
   }
   static std::size_t look_up_words(const char* text, const std::uint32_t* ends, std::size_t count, std::uint32_t* hits,
                                    std::size_t found) {
-    return core::look_up_each<sse2_isa>(text, ends, count, hits, found);
+    return core::look_up_each<sse2_filter>(text, ends, count, hits, found);
   }
 };
 
@@ -231,14 +217,14 @@ constexpr eight_byte_expansion eights = [] {
   return t;
 }();
 
-TRANSLATOR_AVX2 inline char* expand_eight(__m128i eight_then_crs, unsigned lfs, char* out) {
+TIERS_AVX2 inline char* expand_eight(__m128i eight_then_crs, unsigned lfs, char* out) {
   __m128i order = _mm_load_si128(reinterpret_cast<const __m128i*>(eights.order[lfs]));
   _mm_storeu_si128(reinterpret_cast<__m128i*>(out), _mm_shuffle_epi8(eight_then_crs, order));
   return out + 8 + std::popcount(lfs);
 }
 
 // The 16 bytes of v whose LFs are the bits of lfs.
-TRANSLATOR_AVX2 inline char* expand_sixteen(__m128i v, unsigned lfs, char* out) {
+TIERS_AVX2 inline char* expand_sixteen(__m128i v, unsigned lfs, char* out) {
   const __m128i crs = _mm_set1_epi8('\r');
   out = expand_eight(_mm_unpacklo_epi64(v, crs), lfs & 0xFF, out);
   return expand_eight(_mm_unpackhi_epi64(v, crs), (lfs >> 8) & 0xFF, out);
@@ -246,13 +232,9 @@ TRANSLATOR_AVX2 inline char* expand_sixteen(__m128i v, unsigned lfs, char* out) 
 
 // --- AVX2 and AVX-512 -------------------------------------------------------
 
-// The vectors of more than 128 bits as the rules see them (see above).
-struct ymm { __m256i v; };
-struct zmm { __m512i v; };
-
 // The lookup of a word cut to its size with bzhi, which saves the mask
 // loads of find_masked.
-TRANSLATOR_AVX2 inline lookup::probe probe_by_bzhi(const char* word, std::size_t size) {
+TIERS_AVX2 inline lookup::probe probe_by_bzhi(const char* word, std::size_t size) {
   auto n = static_cast<unsigned>(size < lookup::padding ? size : lookup::padding);
   std::uint64_t w0 = bits::load_le64(word), w1 = bits::load_le64(word + 8);
   return lookup::probe_cut(_bzhi_u64(w0, 8 * n), w1 & lookup::table.high_bytes[n], _bzhi_u64(w0 | lookup::fold_all, 8 * n));
@@ -261,7 +243,7 @@ TRANSLATOR_AVX2 inline lookup::probe probe_by_bzhi(const char* word, std::size_t
 // The second loop of a sieve: the words noted (their indices in ends)
 // looked up one by one. The k-th hit is written once the k-th note has been
 // read, never before, so that the notes may stand where the hits go.
-TRANSLATOR_AVX2 inline std::size_t look_up_noted(const char* text, const std::uint32_t* ends, const std::uint32_t* noted,
+TIERS_AVX2 inline std::size_t look_up_noted(const char* text, const std::uint32_t* ends, const std::uint32_t* noted,
                                                  std::size_t notes, std::uint32_t* hits, std::size_t found) {
   for (std::size_t i = 0; i < notes; ++i) {
     std::uint32_t j = noted[i];
@@ -281,45 +263,33 @@ inline constexpr std::array<std::uint8_t, lookup::slot_count> slot_sizes = [] {
   return sizes;
 }();
 
-struct avx2_isa {
-  using vec = ymm;
-  using mask = vec;
-  static constexpr std::size_t width = 32;
-  TRANSLATOR_AVX2 static vec load(const char* p) { return {_mm256_loadu_si256(reinterpret_cast<const __m256i*>(p))}; }
-  TRANSLATOR_AVX2 static void store(char* p, vec v) { _mm256_storeu_si256(reinterpret_cast<__m256i*>(p), v.v); }
-  TRANSLATOR_AVX2 static mask eq(vec v, char c) { return {_mm256_cmpeq_epi8(v.v, _mm256_set1_epi8(c))}; }
-  TRANSLATOR_AVX2 static mask both(mask a, mask b) { return {_mm256_and_si256(a.v, b.v)}; }
-  TRANSLATOR_AVX2 static vec xor_where(vec v, mask m, char c) {
-    return {_mm256_xor_si256(v.v, _mm256_and_si256(m.v, _mm256_set1_epi8(c)))};
-  }
-  TRANSLATOR_AVX2 static std::uint64_t bits(mask m) { return static_cast<std::uint32_t>(_mm256_movemask_epi8(m.v)); }
-
-  TRANSLATOR_AVX2 static __m256i table16(const std::array<std::uint8_t, 16>& t) {
+// The filter's operations on AVX2's primitives.
+struct avx2_filter : tiers::avx2 {
+  TIERS_AVX2 static __m256i table16(const std::array<std::uint8_t, 16>& t) {
     return _mm256_broadcastsi128_si256(_mm_loadu_si128(reinterpret_cast<const __m128i*>(t.data())));
   }
   // The nibble tables of delimiters.h.
-  TRANSLATOR_AVX2 static mask delimiters(vec v) {
+  TIERS_AVX2 static mask delimiters(vec v) {
     const __m256i nibble = _mm256_set1_epi8(0x0F);
     __m256i low = _mm256_shuffle_epi8(table16(low_nibble_bits), _mm256_and_si256(v.v, nibble));
     __m256i high = _mm256_shuffle_epi8(table16(high_nibble_bits), _mm256_and_si256(_mm256_srli_epi16(v.v, 4), nibble));
     return {_mm256_xor_si256(_mm256_cmpeq_epi8(_mm256_and_si256(low, high), _mm256_setzero_si256()), _mm256_set1_epi8(-1))};
   }
 
-  TRANSLATOR_AVX2 static char* expand(vec v, char* out) {
+  TIERS_AVX2 static char* expand(vec v, char* out) {
     auto lfs = static_cast<unsigned>(bits(eq(v, '\n')));
     out = expand_sixteen(_mm256_castsi256_si128(v.v), lfs & 0xFFFF, out);
     return expand_sixteen(_mm256_extracti128_si256(v.v, 1), lfs >> 16, out);
   }
 
-  TRANSLATOR_AVX2 static std::size_t popcount(std::uint64_t x) { return static_cast<std::size_t>(std::popcount(x)); }
-  TRANSLATOR_AVX2 static std::size_t flatten(std::uint64_t mask, std::uint32_t base, std::uint32_t* ends) {
-    return flatten_bits<avx2_isa>(mask, base, ends);
+  TIERS_AVX2 static std::size_t flatten(std::uint64_t mask, std::uint32_t base, std::uint32_t* ends) {
+    return flatten_bits<avx2_filter>(mask, base, ends);
   }
 
   // Pass 2 in two loops: a sieve notes the words whose first eight bytes
   // lead to a slot that holds a keyword of their size, then only those are
   // looked up (a sixth of the words of prose, and no branch on which).
-  TRANSLATOR_AVX2 static std::size_t look_up_words(const char* text, const std::uint32_t* ends, std::size_t count,
+  TIERS_AVX2 static std::size_t look_up_words(const char* text, const std::uint32_t* ends, std::size_t count,
                                                    std::uint32_t* hits, std::size_t found) {
     std::uint32_t* const noted = hits + found;
     std::size_t notes = 0;
@@ -334,10 +304,10 @@ struct avx2_isa {
     return look_up_noted(text, ends, noted, notes, hits, found);
   }
 
-  TRANSLATOR_AVX2 static lookup::probe probe(const char* word, std::size_t size) { return probe_by_bzhi(word, size); }
+  TIERS_AVX2 static lookup::probe probe(const char* word, std::size_t size) { return probe_by_bzhi(word, size); }
   // 32 bytes a move (the compiler's own copies here take 16).
-  TRANSLATOR_AVX2 static void copy32(char* to, const char* from) { store(to, load(from)); }
-  TRANSLATOR_AVX2 static void copy64(char* to, const char* from) {
+  TIERS_AVX2 static void copy32(char* to, const char* from) { copy(to, from); }
+  TIERS_AVX2 static void copy64(char* to, const char* from) {
     copy32(to, from);
     copy32(to + 32, from + 32);
   }
@@ -392,33 +362,24 @@ inline constexpr byte_patterns patterns = [] {
   return p;
 }();
 
-struct avx512_isa {
-  using vec = zmm;
-  using mask = __mmask64;
-  static constexpr std::size_t width = 64;
-  TRANSLATOR_AVX512 static vec load(const char* p) { return {_mm512_loadu_si512(p)}; }
-  TRANSLATOR_AVX512 static __m512i pattern(const std::array<std::uint8_t, 64>& p) { return _mm512_load_si512(p.data()); }
-  TRANSLATOR_AVX512 static void store(char* p, __m512i v) { _mm512_storeu_si512(p, v); }
-  TRANSLATOR_AVX512 static void store(char* p, vec v) { store(p, v.v); }
-  TRANSLATOR_AVX512 static mask eq(vec v, char c) { return _mm512_cmpeq_epi8_mask(v.v, _mm512_set1_epi8(c)); }
-  TRANSLATOR_AVX512 static mask both(mask a, mask b) { return a & b; }
-  TRANSLATOR_AVX512 static vec xor_where(vec v, mask m, char c) {
-    return {_mm512_xor_si512(v.v, _mm512_maskz_mov_epi8(m, _mm512_set1_epi8(c)))};
-  }
-  TRANSLATOR_AVX512 static std::uint64_t bits(mask m) { return m; }
+// The filter's operations on AVX-512's primitives.
+struct avx512_filter : tiers::avx512 {
+  TIERS_AVX512 static __m512i pattern(const std::array<std::uint8_t, 64>& p) { return _mm512_load_si512(p.data()); }
+  using tiers::avx512::store;
+  TIERS_AVX512 static void store(char* p, __m512i v) { _mm512_storeu_si512(p, v); }
   // One permute looks each byte's low six bits up.
-  TRANSLATOR_AVX512 static mask delimiters(vec v) {
+  TIERS_AVX512 static mask delimiters(vec v) {
     return _mm512_cmpeq_epi8_mask(_mm512_permutexvar_epi8(v.v, pattern(patterns.echo)), v.v);
   }
 
   // Each byte doubled; of the two copies the first stays only before an LF,
   // where it becomes a CR.
-  TRANSLATOR_AVX512 static char* expand_doubled(__m512i doubled, std::uint64_t crs, char* out) {
+  TIERS_AVX512 static char* expand_doubled(__m512i doubled, std::uint64_t crs, char* out) {
     std::uint64_t keep = crs | 0xAAAAAAAAAAAAAAAA;
     store(out, _mm512_maskz_compress_epi8(keep, _mm512_mask_mov_epi8(doubled, crs, _mm512_set1_epi8('\r'))));
     return out + std::popcount(keep);
   }
-  TRANSLATOR_AVX512 static char* expand(vec v, char* out) {
+  TIERS_AVX512 static char* expand(vec v, char* out) {
     std::uint64_t lfs = eq(v, '\n');
     constexpr std::uint64_t even = 0x5555555555555555;
     out = expand_doubled(_mm512_permutexvar_epi8(pattern(patterns.first_half), v.v), _pdep_u64(lfs, even), out);
@@ -427,10 +388,10 @@ struct avx512_isa {
 
   // The offsets of the set bits, compressed out of 0 to 63; 32 are written
   // whatever the count.
-  TRANSLATOR_AVX512 static void store_offsets(std::uint32_t* ends, __m128i offsets, std::uint32_t base) {
+  TIERS_AVX512 static void store_offsets(std::uint32_t* ends, __m128i offsets, std::uint32_t base) {
     _mm512_storeu_si512(ends, _mm512_add_epi32(_mm512_cvtepu8_epi32(offsets), _mm512_set1_epi32(static_cast<int>(base))));
   }
-  TRANSLATOR_AVX512 static std::size_t flatten(std::uint64_t mask, std::uint32_t base, std::uint32_t* ends) {
+  TIERS_AVX512 static std::size_t flatten(std::uint64_t mask, std::uint32_t base, std::uint32_t* ends) {
     __m512i offsets = _mm512_maskz_compress_epi8(mask, pattern(patterns.offsets));
     store_offsets(ends, _mm512_castsi512_si128(offsets), base);
     store_offsets(ends + 16, _mm512_extracti32x4_epi32(offsets, 1), base);
@@ -445,7 +406,7 @@ struct avx512_isa {
   // Bit 8j set where the eight bytes of word j lead to a slot of the map.
   // The slot is bits 22 to 31 of the hash: the map's word from bits 28 to
   // 31, its bit from bits 22 to 27.
-  TRANSLATOR_AVX512 static std::uint64_t passes(const sieve_map& map, __m512i hashed) {
+  TIERS_AVX512 static std::uint64_t passes(const sieve_map& map, __m512i hashed) {
     __m512i h = _mm512_add_epi64(_mm512_mul_epu32(hashed, _mm512_set1_epi64(map.low)),
                                  _mm512_mul_epu32(_mm512_srli_epi64(hashed, 32), _mm512_set1_epi64(map.high)));
     __m512i map_word = _mm512_permutex2var_epi64(_mm512_load_si512(map.used.data()), _mm512_srli_epi64(h, 28),
@@ -459,7 +420,7 @@ struct avx512_isa {
   // word's first eight bytes are cut out of the 128 bytes from the first
   // word's start; a word that reaches beyond them is looked up whatever the
   // sieve says.
-  TRANSLATOR_AVX512 static std::size_t look_up_words(const char* text, const std::uint32_t* ends, std::size_t count,
+  TIERS_AVX512 static std::size_t look_up_words(const char* text, const std::uint32_t* ends, std::size_t count,
                                                      std::uint32_t* hits, std::size_t found) {
     const __m512i fold = _mm512_set1_epi8(0x20);
     const __m512i byte_in_word = pattern(patterns.byte_in_word);
@@ -495,28 +456,27 @@ struct avx512_isa {
     return look_up_noted(text, ends, noted, notes, hits, found);
   }
 
-  TRANSLATOR_AVX512 static lookup::probe probe(const char* word, std::size_t size) { return probe_by_bzhi(word, size); }
-  TRANSLATOR_AVX512 static void copy32(char* to, const char* from) {
+  TIERS_AVX512 static lookup::probe probe(const char* word, std::size_t size) { return probe_by_bzhi(word, size); }
+  TIERS_AVX512 static void copy32(char* to, const char* from) {
     _mm256_storeu_si256(reinterpret_cast<__m256i*>(to), _mm256_loadu_si256(reinterpret_cast<const __m256i*>(from)));
   }
-  TRANSLATOR_AVX512 static void copy64(char* to, const char* from) { store(to, _mm512_loadu_si512(from)); }
+  TIERS_AVX512 static void copy64(char* to, const char* from) { store(to, _mm512_loadu_si512(from)); }
 };
 
-#define TRANSLATOR_KERNELS(tier, attributes, isa)                                                                   \
-  attributes __attribute__((flatten)) core::progress translate_##tier(                                             \
-      const char* text, std::size_t size, std::size_t slice, bool first_may_match, bool crlf, const core::buffers& b, \
-      char*& out) {                                                                                                 \
-    return core::translate_words<vector_ops<isa>>(text, size, slice, first_may_match, crlf, b, out);               \
-  }                                                                                                                 \
-  attributes __attribute__((flatten)) std::uint64_t delimiter_mask_##tier(const char* text) {                      \
-    return delimiter_mask64<isa>(text);                                                                             \
-  }
+#define TRANSLATOR_KERNELS(tier, attribute, isa)                                                              \
+  attribute TIERS_KERNEL core::progress translate_##tier(const char* text, std::size_t size, std::size_t slice,      \
+                                                         bool first_may_match, bool crlf, const core::buffers& b,  \
+                                                         char*& out) {                                             \
+    return core::translate_words<vector_ops<isa>>(text, size, slice, first_may_match, crlf, b, out);                \
+  }                                                                                                                \
+  attribute TIERS_KERNEL std::uint64_t delimiter_mask_##tier(const char* text) { return delimiter_mask64<isa>(text); }
 
-TRANSLATOR_KERNELS(sse2, , sse2_isa)
-TRANSLATOR_KERNELS(avx2, TRANSLATOR_AVX2, avx2_isa)
-TRANSLATOR_KERNELS(avx512, TRANSLATOR_AVX512, avx512_isa)
+TRANSLATOR_KERNELS(sse2, TIERS_SSE2, sse2_filter)
+TRANSLATOR_KERNELS(avx2, TIERS_AVX2, avx2_filter)
+TRANSLATOR_KERNELS(avx512, TIERS_AVX512, avx512_filter)
 
-#endif  // __x86_64__
+#pragma GCC diagnostic pop
+#endif  // TIERS_X86
 
 core::progress translate_scalar(const char* text, std::size_t size, std::size_t slice, bool first_may_match, bool crlf,
                                 const core::buffers& b, char*& out) {
@@ -529,42 +489,25 @@ std::uint64_t delimiter_mask_scalar(const char* text) {
   return mask;
 }
 
+using tiers::of_tier;
+using tiers::tier;
+
+constexpr std::array kernels = {
+#if defined(TIERS_X86)
+    of_tier(tier::avx512, filter_kernel{translate_avx512, delimiter_mask_avx512}),
+    of_tier(tier::avx2, filter_kernel{translate_avx2, delimiter_mask_avx2}),
+    of_tier(tier::sse2, filter_kernel{translate_sse2, delimiter_mask_sse2}),
+#endif
+    of_tier(tier::scalar, filter_kernel{translate_scalar, delimiter_mask_scalar}),
+};
+static_assert(tiers::ends_with_scalar(kernels));
+
 }  // namespace
 
-// The AVX-512 tier counts bits with BITALG too.
-bool tier_available(cpu::tier tier) {
-  const cpu::features& f = cpu::this_cpu();
-  return cpu::runs(tier, f, f.avx512bitalg);
+tiers::offers built_tiers() { return tiers::offers_of(kernels); }
+
+const tiers::kernel<filter_kernel>& choose_kernel(std::optional<tiers::tier> wanted) {
+  return tiers::choose(kernels, tiers::this_cpu(), wanted ? wanted : tiers::fixed_tier);
 }
-
-cpu::tier fastest_tier() {
-  return cpu::fastest(cpu::fixed_tier, {cpu::tier::avx512, cpu::tier::avx2, cpu::tier::sse2}, tier_available);
-}
-
-namespace core {
-
-translation_kernel kernel_for(cpu::tier tier) {
-  switch (tier) {
-#if defined(__x86_64__)
-    case cpu::tier::sse2: return translate_sse2;
-    case cpu::tier::avx2: return translate_avx2;
-    case cpu::tier::avx512: return translate_avx512;
-#endif
-    default: return translate_scalar;
-  }
-}
-
-mask_function delimiter_mask_for(cpu::tier tier) {
-  switch (tier) {
-#if defined(__x86_64__)
-    case cpu::tier::sse2: return delimiter_mask_sse2;
-    case cpu::tier::avx2: return delimiter_mask_avx2;
-    case cpu::tier::avx512: return delimiter_mask_avx512;
-#endif
-    default: return delimiter_mask_scalar;
-  }
-}
-
-}  // namespace core
 
 }  // namespace translator

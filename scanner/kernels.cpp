@@ -1,0 +1,100 @@
+// The scanner's kernels, one per instruction-set tier, and the list the
+// scanner chooses from. The scan itself is scan_rules.h, the same for
+// every tier; a tier gives it the classification of 64 bytes and the copy
+// of a word, from its primitives (tiers/).
+#include <array>
+#include <string_view>
+
+#include "scan_rules.h"
+#include "scanner.h"
+
+#if defined(TIERS_X86)
+#include "avx2.h"
+#include "avx512.h"
+#include "sse2.h"
+#endif
+
+namespace scanner {
+namespace {
+
+using rules::chunk_masks;
+
+// The vector tiers' operations, from their primitives. With the case
+// folded, the letters are moved to the bottom of the signed range ('a' to
+// -128), where one compare finds them.
+template <class isa>
+struct vector_ops {
+  static constexpr bool skips_chunks = true;
+  using vec = typename isa::vec;
+
+  static chunk_masks masks_of(vec bytes) {
+    vec moved = isa::add(isa::bit_or(bytes, isa::splat(0x20)), isa::splat(static_cast<char>(0x80 - 'a')));
+    std::uint64_t letters = isa::bits(isa::greater(isa::splat(static_cast<char>(-128 + 26)), moved));
+    return {letters, letters | isa::bits(isa::eq(bytes, ' '))};
+  }
+
+  // The bytes past the end of a block are not read: a short vector is
+  // loaded as its first bytes and zeros, which are neither letters nor
+  // spaces.
+  static chunk_masks masks(const char* p, std::size_t left) {
+    chunk_masks m;
+    if (left >= 64) [[likely]] {
+      for (std::size_t i = 0; i < 64; i += isa::width) add(m, masks_of(isa::load(p + i)), i);
+      return m;
+    }
+    for (std::size_t i = 0; i < left; i += isa::width)
+      add(m, masks_of(left - i >= isa::width ? isa::load(p + i) : isa::load_first(p + i, left - i)), i);
+    return m;
+  }
+  static void add(chunk_masks& m, chunk_masks part, std::size_t at) {
+    m.letters |= part.letters << at;
+    m.word_bytes |= part.word_bytes << at;
+  }
+
+  // A word copied in whole vectors when the block has room to read past it,
+  // else as it is.
+  static char* copy(char* out, std::string_view word, const char* readable_end) {
+    if (static_cast<std::size_t>(readable_end - word.data()) < word.size() + isa::width) return rules::put(out, word);
+    for (std::size_t i = 0; i < word.size(); i += isa::width) isa::copy(out + i, word.data() + i);
+    return out + word.size();
+  }
+};
+
+std::string_view push_scalar(scan_state& s, std::span<const char> bytes) {
+  return rules::push<rules::scalar_ops>(s, bytes);
+}
+
+#if defined(TIERS_X86)
+TIERS_SSE2 TIERS_KERNEL std::string_view push_sse2(scan_state& s, std::span<const char> bytes) {
+  return rules::push<vector_ops<tiers::sse2>>(s, bytes);
+}
+TIERS_AVX2 TIERS_KERNEL std::string_view push_avx2(scan_state& s, std::span<const char> bytes) {
+  return rules::push<vector_ops<tiers::avx2>>(s, bytes);
+}
+TIERS_AVX512 TIERS_KERNEL std::string_view push_avx512(scan_state& s, std::span<const char> bytes) {
+  return rules::push<vector_ops<tiers::avx512>>(s, bytes);
+}
+#endif
+
+using tiers::of_tier;
+using tiers::tier;
+
+constexpr std::array kernels = {
+#if defined(TIERS_X86)
+    of_tier(tier::avx512, scan_kernel{push_avx512}),
+    of_tier(tier::avx2, scan_kernel{push_avx2}),
+    of_tier(tier::sse2, scan_kernel{push_sse2}),
+#endif
+    of_tier(tier::scalar, scan_kernel{push_scalar}),
+};
+static_assert(tiers::ends_with_scalar(kernels));
+
+}  // namespace
+
+tiers::offers built_tiers() { return tiers::offers_of(kernels); }
+
+const tiers::kernel<scan_kernel>& choose_kernel(std::optional<tiers::tier> wanted) {
+  return tiers::choose(kernels, tiers::this_cpu(), wanted ? wanted : tiers::fixed_tier);
+}
+
+}  // namespace scanner

@@ -1,0 +1,159 @@
+// The scan of a block, written once for every tier over the tier's
+// operations (`ops`): the bytes are classified 64 at a time into a mask of
+// letters and one of word bytes; each word then costs two bit scans, its
+// first letter and the byte that ends it, and a stretch without letters
+// costs nothing more. A tier whose classification is cheap (a vector tier)
+// also passes over a chunk at once when no run of word bytes in it is long
+// enough to be reported (most of a binary file). A word that lies within
+// one block is written straight from the block; one that straddles blocks
+// is held, and only while it can still be reported (at most 254 bytes).
+//
+// The ops: masks(p, left), the masks of the 64 bytes at p, or of the left
+// (< 64) bytes there, the rest neither letters nor spaces; copy(out, word,
+// readable_end), a word to out; skips_chunks. Only kernels.cpp includes this.
+#pragma once
+
+#include <cstring>
+#include <string_view>
+
+#include "bits.h"
+#include "scanner.h"
+
+namespace scanner::rules {
+
+// Where the letters and the word bytes (letters, and spaces unless
+// nospaces) are among 64 bytes: bit i for byte i.
+struct chunk_masks {
+  std::uint64_t letters = 0, word_bytes = 0;
+};
+
+// What push may write past the words it reports: the vector tiers copy a
+// word in whole vectors.
+inline constexpr std::size_t copy_slack = 64;
+
+inline bool is_letter(char c) {
+  auto folded = static_cast<unsigned char>(c | 0x20);
+  return folded >= 'a' && folded <= 'z';
+}
+
+// memcpy of an empty view may be handed a null pointer, which it must not be.
+inline char* put(char* out, std::string_view text) {
+  if (!text.empty()) std::memcpy(out, text.data(), text.size());
+  return out + text.size();
+}
+
+// Byte by byte: what targets without vector instructions run.
+struct scalar_ops {
+  static constexpr bool skips_chunks = false;
+
+  static chunk_masks masks(const char* p, std::size_t left) {
+    chunk_masks m;
+    std::size_t n = left < 64 ? left : 64;
+    for (std::size_t i = 0; i < n; ++i) {
+      m.letters |= std::uint64_t{is_letter(p[i])} << i;
+      m.word_bytes |= std::uint64_t{is_letter(p[i]) || p[i] == ' '} << i;
+    }
+    return m;
+  }
+  static char* copy(char* out, std::string_view word, const char*) { return put(out, word); }
+};
+
+// Bits from `from` (0 to 64) up.
+inline std::uint64_t bits_from(unsigned from) { return from >= 64 ? 0 : ~std::uint64_t{0} << from; }
+
+inline bool qualifies(const scan_state& s, std::size_t length) {
+  return length >= s.wordlen && length <= longest_word && (!s.exact || length == s.wordlen);
+}
+
+// With no word open before it: whether a chunk's word bytes may hold a
+// word to report, or one that goes on past the chunk (last: its last byte).
+inline bool may_hold_a_word(const scan_state& s, std::uint64_t word_bytes, std::uint64_t last) {
+  if ((word_bytes & last) != 0) return true;
+  if (s.no_run_long_enough) return false;
+  std::uint64_t runs = word_bytes;
+  for (std::size_t i = 0; i < s.run_shift_count; ++i) runs &= runs >> s.run_shifts[i];
+  return runs != 0;
+}
+
+// Room for the report of a block of size bytes: every word of the block
+// with its line end (a word of one letter and the byte that ends it give
+// three bytes with CR LF), the held word, the heading, and what a copy may
+// write past its word.
+inline std::size_t room_for(const scan_state& s, std::size_t size) {
+  return size + (s.crlf ? size / 2 + 1 : 0) + longest_word + s.heading.size() + 4 + copy_slack;
+}
+
+// One reported word, made of what was held and what follows in the block.
+template <class ops>
+char* report(scan_state& s, char* out, std::string_view held, std::string_view rest, const char* readable_end) {
+  if (++s.words_found == 1 && !s.quiet) out = put(out, s.heading);
+  out = ops::copy(put(out, held), rest, readable_end);
+  if (s.crlf) *out++ = '\r';
+  *out++ = '\n';
+  return out;
+}
+
+inline void hold(scan_state& s, std::string_view part) {
+  if (s.current_size < longest_word) {
+    std::size_t room = longest_word - s.current_size;
+    std::memcpy(s.current_word.data() + s.current_size, part.data(), part.size() < room ? part.size() : room);
+  }
+  s.current_size += part.size();
+  s.in_word = true;
+}
+
+template <class ops>
+std::string_view push(scan_state& s, std::span<const char> bytes) {
+  std::size_t needed = room_for(s, bytes.size());
+  if (s.produced.size() < needed) s.produced.resize(needed);
+  char* const first = s.produced.data();
+  char* out = first;
+  const char* const end = bytes.data() + bytes.size();
+  s.bytes_read += bytes.size();
+
+  // The word being read starts at `start`, behind the held bytes if it
+  // began in an earlier block (`held`).
+  bool held = s.in_word;
+  const char* start = s.in_word ? bytes.data() : nullptr;
+  auto end_word = [&](const char* stop) {
+    std::string_view rest(start, static_cast<std::size_t>(stop - start));
+    std::size_t size = (held ? s.current_size : 0) + rest.size();
+    // A word that qualifies is no longer than what is held of it.
+    if (qualifies(s, size))
+      out = report<ops>(s, out, held ? std::string_view(s.current_word.data(), s.current_size) : "", rest, end);
+    held = false;
+    s.current_size = 0;
+    start = nullptr;
+  };
+
+  for (const char* chunk = bytes.data(); chunk < end; chunk += 64) {
+    auto left = static_cast<std::size_t>(end - chunk);
+    chunk_masks m = ops::masks(chunk, left);
+    if (s.nospaces) m.word_bytes = m.letters;
+    const std::uint64_t last = left >= 64 ? std::uint64_t{1} << 63 : std::uint64_t{1} << (left - 1);
+    if constexpr (ops::skips_chunks) {
+      if (start == nullptr && !may_hold_a_word(s, m.word_bytes, last)) continue;
+    }
+    const std::uint64_t valid = last | (last - 1);
+    unsigned at = 0;  // bits below are done with
+    for (;;) {
+      if (start != nullptr) {
+        std::uint64_t enders = ~m.word_bytes & valid & bits_from(at);
+        if (enders == 0) break;  // the word goes on in the next chunk
+        auto stop = static_cast<unsigned>(bits::lowest_set_bit(enders));
+        end_word(chunk + stop);
+        at = stop + 1;  // the byte that ended the word belongs to none
+      }
+      std::uint64_t starts = m.letters & bits_from(at);
+      if (starts == 0) break;
+      auto letter = static_cast<unsigned>(bits::lowest_set_bit(starts));
+      start = chunk + letter;
+      at = letter + 1;
+    }
+  }
+  s.in_word = start != nullptr;
+  if (s.in_word) hold(s, {start, static_cast<std::size_t>(end - start)});  // current_size is 0 unless held
+  return {first, static_cast<std::size_t>(out - first)};
+}
+
+}  // namespace scanner::rules

@@ -1,0 +1,224 @@
+// The instruction-set tiers the cores' inner loops are built for, what this
+// processor has, and the one rule that picks a core's kernel. Every tier
+// gives the same bytes: scalar runs anywhere (it is all DOS and processors
+// without a vector tier have), the others are compiled with a target
+// attribute per tier (TIERS_AVX2 ...), never with a flag for a whole file,
+// and chosen at run time.
+//
+// A core lists its kernels as data, widest first: for each, its tier, the
+// features it needs and the functions. choose() takes the first this
+// processor runs; the list ends with the scalar kernel, which needs nothing,
+// so there is always one.
+#pragma once
+
+#include <array>
+#include <cstddef>
+#include <cstdint>
+#include <initializer_list>
+#include <optional>
+#include <span>
+#include <string_view>
+
+namespace tiers {
+
+enum class tier : std::uint8_t { scalar, sse2, avx2, avx512, neon };
+
+constexpr std::string_view tier_name(tier t) {
+  switch (t) {
+    case tier::scalar: return "scalar";
+    case tier::sse2: return "sse2";
+    case tier::avx2: return "avx2";
+    case tier::avx512: return "avx512";
+    case tier::neon: return "neon";
+  }
+  return "?";
+}
+
+// The vector tiers are built for x86-64 (SSE2, AVX2, AVX-512) and AArch64
+// (NEON). Not for 32-bit x86: their masks are 64-bit words, which they scan
+// with 64-bit instructions (tzcnt, bzhi, pext, popcnt) that it lacks.
+#if defined(__x86_64__) && (defined(__GNUC__) || defined(__clang__))
+#define TIERS_X86 1
+#elif defined(__aarch64__) && (defined(__GNUC__) || defined(__clang__))
+#define TIERS_NEON 1
+#endif
+
+// The processor features the tiers use, by the names that gcc and clang
+// give them in target attributes and in __builtin_cpu_supports.
+#define TIERS_X86_FEATURES(X) \
+  X(sse2) X(popcnt) X(bmi) X(bmi2) X(avx2) X(avx512f) X(avx512bw) X(avx512vl) X(avx512vbmi) X(avx512vbmi2) \
+  X(avx512bitalg) X(gfni)
+
+enum class feature : std::uint8_t {
+#define TIERS_FEATURE_ENUM(name) name,
+  TIERS_X86_FEATURES(TIERS_FEATURE_ENUM)
+#undef TIERS_FEATURE_ENUM
+  neon,
+};
+
+inline constexpr std::string_view feature_names[] = {
+#define TIERS_FEATURE_NAME(name) #name,
+    TIERS_X86_FEATURES(TIERS_FEATURE_NAME)
+#undef TIERS_FEATURE_NAME
+    "neon",
+};
+
+// Not constexpr: a list with a name that is no feature fails to compile.
+void unknown_feature_name();
+
+class feature_set {
+ public:
+  constexpr feature_set() = default;
+  constexpr feature_set(std::initializer_list<feature> features) {
+    for (feature f : features) bits_ |= bit(f);
+  }
+  // A comma-separated list of feature names, as a target attribute takes it;
+  // at compile time only.
+  static consteval feature_set parse(std::string_view names) {
+    feature_set set;
+    while (!names.empty()) {
+      std::size_t comma = names.find(',');
+      std::string_view name = names.substr(0, comma);
+      std::size_t i = 0;
+      while (i < std::size(feature_names) && feature_names[i] != name) ++i;
+      if (i == std::size(feature_names)) unknown_feature_name();
+      set.bits_ |= std::uint32_t{1} << i;
+      names = comma == std::string_view::npos ? std::string_view{} : names.substr(comma + 1);
+    }
+    return set;
+  }
+
+  constexpr bool has(feature f) const { return (bits_ & bit(f)) != 0; }
+  constexpr bool has_all(feature_set needed) const { return (bits_ & needed.bits_) == needed.bits_; }
+  constexpr feature_set operator|(feature_set other) const { return from_bits(bits_ | other.bits_); }
+  constexpr feature_set without(feature f) const { return from_bits(bits_ & ~bit(f)); }
+  constexpr bool operator==(const feature_set&) const = default;
+
+ private:
+  static constexpr std::uint32_t bit(feature f) { return std::uint32_t{1} << static_cast<unsigned>(f); }
+  static constexpr feature_set from_bits(std::uint32_t bits) {
+    feature_set set;
+    set.bits_ = bits;
+    return set;
+  }
+  std::uint32_t bits_ = 0;
+};
+
+// What each tier is compiled for: the target attribute its kernels and
+// primitives carry, and so what a processor must have to run them. One list
+// gives both. Every processor with AVX2 has BMI, BMI2 and POPCNT; every one
+// with AVX-512 VBMI2 (Ice Lake, Zen 4 and later) has BITALG and GFNI too.
+#define TIERS_AVX2_TARGET "popcnt,bmi,bmi2,avx2"
+#define TIERS_AVX512_TARGET TIERS_AVX2_TARGET ",avx512f,avx512bw,avx512vl,avx512vbmi,avx512vbmi2,avx512bitalg,gfni"
+
+#if defined(TIERS_X86)
+#define TIERS_SSE2  // baseline on x86-64
+#define TIERS_AVX2 __attribute__((target(TIERS_AVX2_TARGET)))
+#define TIERS_AVX512 __attribute__((target(TIERS_AVX512_TARGET)))
+#endif
+// A kernel takes its tier's attribute and inlines the rule templates and
+// primitives it calls (flatten), so that no vector crosses a function
+// compiled without its instruction set.
+#define TIERS_KERNEL __attribute__((flatten))
+
+constexpr feature_set tier_features(tier t) {
+  switch (t) {
+    case tier::scalar: return {};
+    case tier::sse2: return {feature::sse2};
+    case tier::avx2: return feature_set::parse(TIERS_AVX2_TARGET);
+    case tier::avx512: return feature_set::parse(TIERS_AVX512_TARGET);
+    case tier::neon: return {feature::neon};
+  }
+  return {};
+}
+
+// What this processor has of the features above. NEON is part of every
+// AArch64 processor.
+inline feature_set detect() {
+  feature_set found;
+#if defined(TIERS_X86)
+  __builtin_cpu_init();
+#define TIERS_FEATURE_DETECT(name) \
+  if (__builtin_cpu_supports(#name)) found = found | feature_set{feature::name};
+  TIERS_X86_FEATURES(TIERS_FEATURE_DETECT)
+#undef TIERS_FEATURE_DETECT
+#elif defined(TIERS_NEON)
+  found = {feature::neon};
+#endif
+  return found;
+}
+
+// The processor's features, asked once.
+inline feature_set this_cpu() {
+  static const feature_set features = detect();
+  return features;
+}
+
+// One entry of a core's list: a tier, what it needs, and the core's
+// functions for it (Kernel is the core's own struct of function pointers).
+template <class Kernel>
+struct kernel {
+  tier level;
+  feature_set needs;
+  Kernel run;
+};
+
+// The entry for tier t, needing what the tier is compiled for.
+template <class Kernel>
+constexpr kernel<Kernel> of_tier(tier t, Kernel run) {
+  return {t, tier_features(t), run};
+}
+
+// A core's kernels, widest first, ending with the scalar one.
+template <class Kernel, std::size_t N>
+using kernel_list = std::array<kernel<Kernel>, N>;
+
+template <class Kernel, std::size_t N>
+constexpr bool ends_with_scalar(const kernel_list<Kernel, N>& list) {
+  return N > 0 && list[N - 1].level == tier::scalar && list[N - 1].needs == feature_set{};
+}
+
+// A core built to measure one of its tiers on its own (bench/) is compiled
+// with DOSTEXT_FIXED_TIER naming it. Not inline: each file has its own, as
+// its compile flags say.
+#if defined(DOSTEXT_FIXED_TIER)
+constexpr std::optional<tier> fixed_tier = tier::DOSTEXT_FIXED_TIER;
+#else
+constexpr std::optional<tier> fixed_tier = std::nullopt;
+#endif
+
+// The entry a core runs on a processor with `have`: the wanted tier's if
+// the list has it and the processor runs it, else the first the processor
+// runs. Works on a kernel list and on its offers alike.
+template <class List>
+constexpr const auto& choose(const List& list, feature_set have, std::optional<tier> wanted = std::nullopt) {
+  if (wanted) {
+    for (const auto& k : list)
+      if (k.level == *wanted && have.has_all(k.needs)) return k;
+  }
+  for (const auto& k : list)
+    if (have.has_all(k.needs)) return k;
+  return *(std::end(list) - 1);  // never reached: the scalar entry needs nothing
+}
+
+// A core's tiers as its tests and the bench see them: which, and what each
+// needs, widest first.
+struct offer {
+  tier level;
+  feature_set needs;
+};
+struct offers {
+  std::array<offer, 5> items{};
+  std::size_t count = 0;
+  const offer* begin() const { return items.data(); }
+  const offer* end() const { return items.data() + count; }
+};
+
+template <class Kernel, std::size_t N>
+constexpr offers offers_of(const kernel_list<Kernel, N>& list) {
+  offers o;
+  for (const kernel<Kernel>& k : list) o.items[o.count++] = {k.level, k.needs};
+  return o;
+}
+
+}  // namespace tiers
