@@ -22,13 +22,13 @@ all: deps-build
 test: deps-test
 	@tools/configure $(BUILD) tests $(CMAKE_ARGS)
 	cmake --build $(BUILD) --parallel $(JOBS)
-	ctest --test-dir $(BUILD) --output-on-failure --no-tests=error -LE large -j $(JOBS)
+	tools/ctest-brief --test-dir $(BUILD) --output-on-failure --no-tests=error -LE large -j $(JOBS)
 
 # Inputs larger than 4 GiB through pipes; minutes, not seconds.
 test-large: deps-test
 	@tools/configure $(BUILD) tests $(CMAKE_ARGS)
 	cmake --build $(BUILD) --parallel $(JOBS)
-	ctest --test-dir $(BUILD) --output-on-failure --no-tests=error -L large
+	tools/ctest-brief --test-dir $(BUILD) --output-on-failure --no-tests=error -L large
 
 # Each fuzz target for FUZZ_SECONDS (clang, libFuzzer, ASan, UBSan); fails on any finding.
 fuzz:

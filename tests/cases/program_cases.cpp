@@ -180,11 +180,7 @@ void add_abctally(std::vector<program_case>& cases) {
 // text mode delivers it, the counts, a stable sort, printf's format; the
 // indicator's steps on standard error.
 program_case chart_case(std::string name, std::string file_name, std::string_view raw) {
-  std::string text;
-  for (char c : raw) {
-    if (c == '\x1A') break;
-    if (c != '\r') text += c;
-  }
+  const std::string text = testing_support::read_in_text_mode(raw);
   std::vector<std::pair<char, unsigned long long>> ranked;
   for (char l = 'A'; l <= 'Z'; ++l)
     ranked.emplace_back(l, std::count_if(text.begin(), text.end(), [l](char c) { return c == l || c == l + 32; }));

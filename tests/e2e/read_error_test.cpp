@@ -12,6 +12,7 @@
 namespace {
 
 using testing_support::crlf;
+using testing_support::repeated;
 using testing_support::run;
 using testing_support::run_options;
 using testing_support::temp_dir;
@@ -24,12 +25,6 @@ run_options failing_after(std::size_t bytes) {
   const char* asan = std::getenv("ASAN_OPTIONS");
   options.env.push_back(std::string("ASAN_OPTIONS=") + (asan ? asan : "") + ":verify_asan_link_order=0");
   return options;
-}
-
-std::string repeated(const std::string& text, int times) {
-  std::string all;
-  for (int i = 0; i < times; ++i) all += text;
-  return all;
 }
 
 TEST(read_error, rustik_keeps_the_text_translated_before_it) {

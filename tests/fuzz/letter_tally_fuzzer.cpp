@@ -11,24 +11,23 @@
 #include <sys/mman.h>
 #include <unistd.h>
 
+#include "blocks.h"
 #include "input.h"
-#include "split.h"
 #include "tally.h"
+#include "text.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* bytes, std::size_t size) {
   std::string_view data(reinterpret_cast<const char*>(bytes), size);
-  std::size_t block = 1 + fuzzing::take_seed(data, 2) % 4096;
+  std::size_t block = 1 + testing_support::take_seed(data, 2) % 4096;
 
+  const std::string text = testing_support::read_in_text_mode(data);
+  const std::uint64_t characters = text.size();
   tally::count_table expected{};
-  std::uint64_t characters = 0;
-  const bool ends = data.find(0x1A) != std::string_view::npos;
-  for (char c : data) {
-    if (c == 0x1A) break;
-    if (c == '\r') continue;
-    ++characters;
+  for (char c : text) {
     if (c >= 'a' && c <= 'z') ++expected[static_cast<std::size_t>(c - 'a')];
     if (c >= 'A' && c <= 'Z') ++expected[static_cast<std::size_t>(c - 'A')];
   }
+  const bool ends = data.find(0x1A) != std::string_view::npos;
 
   int fd = ::memfd_create("tally-fuzz", MFD_CLOEXEC);
   if (fd < 0) return 0;

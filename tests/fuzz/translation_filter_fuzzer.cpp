@@ -8,23 +8,16 @@
 #include <cstdlib>
 #include <string>
 
+#include "blocks.h"
 #include "filter.h"
-#include "split.h"
 #include "text.h"
 #include "translation_rules.h"
 
 namespace {
 
-std::string filter_in_blocks(std::string_view input, const std::vector<std::size_t>& sizes, tiers::tier tier,
+std::string filter_in_blocks(std::string_view input, const std::vector<std::size_t>& cuts, tiers::tier tier,
                              translator::line_ends ends) {
-  translator::translation_filter filter(ends, tier);
-  std::string out;
-  for (std::size_t size : sizes) {
-    out += filter.push(input.substr(0, size));
-    input.remove_prefix(size);
-  }
-  out += filter.finish();
-  return out;
+  return testing_support::pushed_in_blocks(translator::translation_filter(ends, tier), input, cuts);
 }
 
 }  // namespace
@@ -40,11 +33,11 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* bytes, std::size_t size) {
   std::string_view data(reinterpret_cast<const char*>(bytes), size);
-  std::uint64_t seed = fuzzing::take_seed(data, 2);
+  std::uint64_t seed = testing_support::take_seed(data, 2);
   const std::string expected = testing_support::translated_by_the_rules(data);
   const std::string expected_crlf = testing_support::crlf(expected);
-  const std::vector<std::size_t> whole{data.size()};
-  const std::vector<std::size_t> split = fuzzing::block_sizes(seed, data.size());
+  const std::vector<std::size_t> whole;
+  const std::vector<std::size_t> split = testing_support::seeded_cuts(seed, data.size());
   for (const tiers::offer& o : translator::built_tiers()) {
     if (!tiers::this_cpu().has_all(o.needs)) continue;
     const tiers::tier tier = o.level;

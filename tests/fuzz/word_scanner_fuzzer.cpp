@@ -5,22 +5,15 @@
 #include <cstdlib>
 #include <string>
 
+#include "blocks.h"
 #include "scanner.h"
-#include "split.h"
 #include "word_rules.h"
 
 namespace {
 
-std::string scan(const scanner::scan_settings& settings, std::string_view input, const std::vector<std::size_t>& sizes,
+std::string scan(const scanner::scan_settings& settings, std::string_view input, const std::vector<std::size_t>& cuts,
                  std::optional<tiers::tier> tier = std::nullopt, scanner::line_ends ends = scanner::line_ends::lf) {
-  scanner::word_scanner scanner(settings, tier, ends);
-  std::string out;
-  for (std::size_t size : sizes) {
-    out += scanner.push(input.substr(0, size));
-    input.remove_prefix(size);
-  }
-  out += scanner.finish();
-  return out;
+  return testing_support::pushed_in_blocks(scanner::word_scanner(settings, tier, ends), input, cuts);
 }
 
 bool is_letter(char c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z'); }
@@ -31,22 +24,21 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* bytes, std::size_t siz
   std::string_view data(reinterpret_cast<const char*>(bytes), size);
   scanner::scan_settings settings;
   // Word lengths cluster where words are: mostly small, sometimes anything.
-  auto raw_length = static_cast<std::uint16_t>(fuzzing::take_seed(data, 2));
+  auto raw_length = static_cast<std::uint16_t>(testing_support::take_seed(data, 2));
   settings.wordlen = static_cast<std::int16_t>(raw_length & 0x8000 ? raw_length : raw_length % 300);
   if (settings.wordlen == 0) settings.wordlen = 5;
-  auto flags = fuzzing::take_seed(data, 1);
+  auto flags = testing_support::take_seed(data, 1);
   settings.quiet = true;
   settings.exact = flags & 1;
   settings.nospaces = flags & 2;
-  std::uint64_t seed = fuzzing::take_seed(data, 2);
+  std::uint64_t seed = testing_support::take_seed(data, 2);
 
-  std::string whole = scan(settings, data, {data.size()});
+  std::string whole = scan(settings, data, {});
   if (whole != testing_support::words_by_the_rules(settings, data)) std::abort();
   // Every tier this processor has, in blocks of the input's choosing.
+  const std::vector<std::size_t> cuts = testing_support::seeded_cuts(seed, data.size());
   for (const tiers::offer& tier : scanner::built_tiers())
-    if (tiers::this_cpu().has_all(tier.needs) &&
-        whole != scan(settings, data, fuzzing::block_sizes(seed, data.size()), tier.level))
-      std::abort();
+    if (tiers::this_cpu().has_all(tier.needs) && whole != scan(settings, data, cuts, tier.level)) std::abort();
 
   auto wordlen = static_cast<std::uint16_t>(settings.wordlen);
   for (std::size_t from = 0, lf; (lf = whole.find('\n', from)) != std::string::npos; from = lf + 1) {
@@ -59,12 +51,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* bytes, std::size_t siz
 
   // Not quiet: the heading comes once, before the first word.
   settings.quiet = false;
-  std::string loud = scan(settings, data, fuzzing::block_sizes(seed + 1, data.size()));
+  std::string loud = scan(settings, data, testing_support::seeded_cuts(seed + 1, data.size()));
   if (loud != (whole.empty() ? "" : "\nWords found:\n" + whole)) std::abort();
   // With CR LF: the same lines, each LF behind a CR.
   std::string crlf;
   for (char c : loud) crlf += c == '\n' ? "\r\n" : std::string(1, c);
-  if (crlf != scan(settings, data, fuzzing::block_sizes(seed + 2, data.size()), std::nullopt,
+  if (crlf != scan(settings, data, testing_support::seeded_cuts(seed + 2, data.size()), std::nullopt,
                    scanner::line_ends::crlf))
     std::abort();
   return 0;

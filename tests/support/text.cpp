@@ -34,4 +34,19 @@ std::string crlf(std::string_view text) {
   return out;
 }
 
+std::string repeated(std::string_view piece, std::size_t times) {
+  std::string out;
+  for (std::size_t i = 0; i < times; ++i) out += piece;
+  return out;
+}
+
+std::string read_in_text_mode(std::string_view raw) {
+  std::string text;
+  for (char c : raw) {
+    if (c == '\x1A') break;
+    if (c != '\r') text += c;
+  }
+  return text;
+}
+
 }  // namespace testing_support

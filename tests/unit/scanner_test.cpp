@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "arguments.h"
+#include "blocks.h"
 #include "program_texts.h"
 #include "run.h"
 #include "scanner.h"
@@ -90,16 +91,7 @@ scan_settings settings(std::int16_t wordlen, bool exact = false, bool nospaces =
 
 std::string scan_by(tiers::tier tier, const scan_settings& s, std::string_view input,
                     const std::vector<std::size_t>& cuts = {}) {
-  scanner::word_scanner scanner(s, tier);
-  std::string out;
-  std::size_t from = 0;
-  for (std::size_t cut : cuts) {
-    out += scanner.push(input.substr(from, cut - from));
-    from = cut;
-  }
-  out += scanner.push(input.substr(from));
-  out += scanner.finish();
-  return out;
+  return testing_support::pushed_in_blocks(scanner::word_scanner(s, tier), input, cuts);
 }
 
 struct scan_case {
@@ -258,19 +250,10 @@ TEST_P(word_scanner_tier, bytes_behind_a_block_are_not_read) {
 TEST_P(word_scanner_tier, crlf_line_ends) {
   std::string input;
   for (int i = 0; i < 30000; ++i) input += i % 7 ? "a." : "\r\n";
-  for (std::vector<std::size_t> cuts : {std::vector<std::size_t>{}, {1, 2, 3, 100, 5000}}) {
-    scanner::word_scanner scanner(settings(1, false, false, false), GetParam(), scanner::line_ends::crlf);
-    std::string out;
-    std::size_t from = 0;
-    cuts.push_back(input.size());
-    for (std::size_t cut : cuts) {
-      out += scanner.push(std::string_view(input).substr(from, cut - from));
-      from = cut;
-    }
-    out += scanner.finish();
-    std::string expected;
-    for (char c : scan(settings(1, false, false, false), input)) expected += c == '\n' ? "\r\n" : std::string(1, c);
-    ASSERT_EQ(out, expected);
+  for (const std::vector<std::size_t>& cuts : {std::vector<std::size_t>{}, {1, 2, 3, 100, 5000}}) {
+    std::string out = testing_support::pushed_in_blocks(
+        scanner::word_scanner(settings(1, false, false, false), GetParam(), scanner::line_ends::crlf), input, cuts);
+    ASSERT_EQ(out, testing_support::crlf(scan(settings(1, false, false, false), input)));
   }
   scanner::word_scanner scanner(settings(3, false, false, false), GetParam(), scanner::line_ends::crlf);
   EXPECT_EQ(visible(std::string(scanner.push("one two.three")) + std::string(scanner.finish())),

@@ -7,9 +7,11 @@
 #include <random>
 #include <string>
 
+#include "blocks.h"
 #include "program_texts.h"
 #include "run.h"
 #include "tally.h"
+#include "text.h"
 #include "tier_tests.h"
 
 namespace {
@@ -21,12 +23,7 @@ using testing_support::visible;
 
 count_table count(tiers::tier tier, std::string_view text, const std::vector<std::size_t>& cuts = {}) {
   tally::letter_tally counted(tier);
-  std::size_t from = 0;
-  for (std::size_t cut : cuts) {
-    counted.add(text.substr(from, cut - from));
-    from = cut;
-  }
-  counted.add(text.substr(from));
+  testing_support::for_each_block(text, cuts, [&](std::string_view block) { counted.add(block); });
   return counted.counts();
 }
 
@@ -61,11 +58,7 @@ void PrintTo(const text_tally& t, std::ostream* out) {
 }
 
 text_tally by_the_rules_in_text_mode(std::string_view raw) {
-  std::string text;
-  for (char c : raw) {
-    if (c == '\x1A') break;
-    if (c != '\r') text += c;
-  }
+  const std::string text = testing_support::read_in_text_mode(raw);
   return {count_by_the_rules(text), text.size()};
 }
 
@@ -179,14 +172,10 @@ TEST_P(letter_tally_tier, counters_carry_past_their_limits) {
 text_tally letter_tally_tier::count_text(std::string_view raw, const std::vector<std::size_t>& cuts) {
   tally::letter_tally counted(GetParam());
   const std::size_t end = raw.find('\x1A');
-  std::size_t from = 0;
-  auto add = [&](std::size_t to) {
-    const bool ended = counted.add_text(raw.substr(from, to - from));
-    EXPECT_EQ(ended, end < to) << "the block from " << from << " to " << to;
-    from = to;
-  };
-  for (std::size_t cut : cuts) add(cut);
-  add(raw.size());
+  testing_support::for_each_block(raw, cuts, [&](std::string_view block) {
+    const std::size_t from = static_cast<std::size_t>(block.data() - raw.data()), to = from + block.size();
+    EXPECT_EQ(counted.add_text(block), end < to) << "the block from " << from << " to " << to;
+  });
   return {counted.counts(), counted.characters()};
 }
 

@@ -8,6 +8,7 @@
 #include <regex>
 #include <string>
 
+#include "blocks.h"
 #include "delimiters.h"
 #include "filter.h"
 #include "filter_core.h"
@@ -24,6 +25,7 @@ using namespace std::string_literals;
 using testing_support::crlf;
 using testing_support::find_keyword;
 using testing_support::keyword_by_the_rules;
+using testing_support::repeated;
 using testing_support::translated_by_the_rules;
 using testing_support::upcase_copy;
 using testing_support::visible;
@@ -129,16 +131,7 @@ TEST(translator_table, lookup_agrees_with_a_scan_of_the_table) {
 
 std::string translate_in_blocks(std::string_view input, const std::vector<std::size_t>& cuts, tiers::tier tier,
                                 line_ends ends = line_ends::lf) {
-  translator::translation_filter filter(ends, tier);
-  std::string out;
-  std::size_t from = 0;
-  for (std::size_t cut : cuts) {
-    out += filter.push(input.substr(from, cut - from));
-    from = cut;
-  }
-  out += filter.push(input.substr(from));
-  out += filter.finish();
-  return out;
+  return testing_support::pushed_in_blocks(translator::translation_filter(ends, tier), input, cuts);
 }
 
 std::string translate(std::string_view input, tiers::tier tier, line_ends ends = line_ends::lf) {
@@ -168,12 +161,6 @@ struct filter_case {
 };
 
 const std::string long_word(300, 'q');
-
-std::string repeated(std::string_view piece, std::size_t times) {
-  std::string out;
-  for (std::size_t i = 0; i < times; ++i) out += piece;
-  return out;
-}
 
 const filter_case filter_cases[] = {
     {"example_toy", "It isn't nothing, just a toy.\n", "hit ain't nary a thang, jest a gee-haw whimmy-diddle.\n"},

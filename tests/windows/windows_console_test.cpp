@@ -10,6 +10,7 @@
 
 #include "run.h"
 #include "tmux.h"
+#include "typed_lines.h"
 
 namespace {
 
@@ -60,16 +61,7 @@ bool console_is_up(const tmux_pane& pane) {
 TEST(windows_console, rustik_answers_each_line_as_it_is_typed) {
   tmux_pane pane(RUSTIK);
   ASSERT_TRUE(pane.wait_until([&] { return console_is_up(pane); })) << pane.dump();
-  pane.send_keys("It isn't nothing, just a toy.", true);
-  pane.send_keys("Enter");
-  ASSERT_TRUE(
-      pane.wait_until([&] { return pane.shows_row("hit ain't nary a thang, jest a gee-haw whimmy-diddle."); }))
-      << pane.dump();
-  EXPECT_FALSE(pane.exited());
-  pane.send_keys("walking home", true);
-  pane.send_keys("Enter");
-  ASSERT_TRUE(pane.wait_until([&] { return pane.shows_row("moseyin' home"); })) << pane.dump();
-  EXPECT_FALSE(pane.exited());
+  testing_support::type_lines_and_see_each_translated(pane);
 }
 
 }  // namespace
