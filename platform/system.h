@@ -61,6 +61,9 @@ std::string error_text(int error);
 // the system's calls and its memory (<system>/block_sizes.cpp).
 extern const std::size_t input_block_size;
 extern const std::size_t output_block_size;
+// For a named file whose bytes are taken once as they come: larger, since
+// a file never keeps a read waiting.
+extern const std::size_t file_block_size;
 
 // --- the process -------------------------------------------------------------
 

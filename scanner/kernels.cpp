@@ -58,6 +58,13 @@ struct vector_ops {
     for (std::size_t i = 0; i < word.size(); i += isa::width) isa::copy(out + i, word.data() + i);
     return out + word.size();
   }
+  // A word within a chunk: 64 bytes copied whatever its size, when they
+  // can be read, so that the copy takes no branch on the size.
+  static char* copy_short(char* out, std::string_view word, const char* readable_end) {
+    if (readable_end - word.data() < 64) return rules::put(out, word);
+    for (std::size_t i = 0; i < 64; i += isa::width) isa::copy(out + i, word.data() + i);
+    return out + word.size();
+  }
 };
 
 std::string_view push_scalar(scan_state& s, std::span<const char> bytes) {

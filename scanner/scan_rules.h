@@ -10,7 +10,8 @@
 //
 // The ops: masks(p, left), the masks of the 64 bytes at p, or of the left
 // (< 64) bytes there, the rest neither letters nor spaces; copy(out, word,
-// readable_end), a word to out; skips_chunks. Only kernels.cpp includes this.
+// readable_end), a word to out, and copy_short, the same for a word of at
+// most 64 bytes; skips_chunks. Only kernels.cpp includes this.
 #pragma once
 
 #include <cstring>
@@ -56,6 +57,7 @@ struct scalar_ops {
     return m;
   }
   static char* copy(char* out, std::string_view word, const char*) { return put(out, word); }
+  static char* copy_short(char* out, std::string_view word, const char*) { return put(out, word); }
 };
 
 // Bits from `from` (0 to 64) up.
@@ -65,14 +67,19 @@ inline bool qualifies(const scan_state& s, std::size_t length) {
   return length >= s.wordlen && length <= longest_word && (!s.exact || length == s.wordlen);
 }
 
+// Where a run of at least wordlen bytes of `in_words` starts, within the
+// 64 bytes (none past a wordlen of 64, and every byte of a word for 0).
+inline std::uint64_t long_enough(const scan_state& s, std::uint64_t in_words) {
+  if (s.no_run_long_enough) return 0;
+  std::uint64_t runs = in_words;
+  for (std::size_t i = 0; i < s.run_shift_count; ++i) runs &= runs >> s.run_shifts[i];
+  return runs;
+}
+
 // With no word open before it: whether a chunk's word bytes may hold a
 // word to report, or one that goes on past the chunk (last: its last byte).
 inline bool may_hold_a_word(const scan_state& s, std::uint64_t word_bytes, std::uint64_t last) {
-  if ((word_bytes & last) != 0) return true;
-  if (s.no_run_long_enough) return false;
-  std::uint64_t runs = word_bytes;
-  for (std::size_t i = 0; i < s.run_shift_count; ++i) runs &= runs >> s.run_shifts[i];
-  return runs != 0;
+  return (word_bytes & last) != 0 || long_enough(s, word_bytes) != 0;
 }
 
 // Room for the report of a block of size bytes: every word of the block
@@ -83,14 +90,17 @@ inline std::size_t room_for(const scan_state& s, std::size_t size) {
   return size + (s.crlf ? size / 2 + 1 : 0) + longest_word + s.heading.size() + 4 + copy_slack;
 }
 
+inline char* end_line(const scan_state& s, char* out) {
+  if (s.crlf) *out++ = '\r';
+  *out++ = '\n';
+  return out;
+}
+
 // One reported word, made of what was held and what follows in the block.
 template <class ops>
 char* report(scan_state& s, char* out, std::string_view held, std::string_view rest, const char* readable_end) {
   if (++s.words_found == 1 && !s.quiet) out = put(out, s.heading);
-  out = ops::copy(put(out, held), rest, readable_end);
-  if (s.crlf) *out++ = '\r';
-  *out++ = '\n';
-  return out;
+  return end_line(s, ops::copy(put(out, held), rest, readable_end));
 }
 
 inline void hold(scan_state& s, std::string_view part) {
@@ -135,20 +145,48 @@ std::string_view push(scan_state& s, std::span<const char> bytes) {
       if (start == nullptr && !may_hold_a_word(s, m.word_bytes, last)) continue;
     }
     const std::uint64_t valid = last | (last - 1);
-    unsigned at = 0;  // bits below are done with
-    for (;;) {
-      if (start != nullptr) {
-        std::uint64_t enders = ~m.word_bytes & valid & bits_from(at);
-        if (enders == 0) break;  // the word goes on in the next chunk
-        auto stop = static_cast<unsigned>(bits::lowest_set_bit(enders));
-        end_word(chunk + stop);
-        at = stop + 1;  // the byte that ended the word belongs to none
+    const std::uint64_t open_before = start != nullptr ? 1 : 0;  // the byte before the chunk is in a word
+
+    // The bytes in words: the word bytes but the spaces that lead a run of
+    // them, before its first letter. A lead starts at a space behind a byte
+    // that is no word byte (or outside a word, at the chunk's first byte);
+    // adding its first bit carries through the spaces that follow it and
+    // clears them all.
+    const std::uint64_t spaces = m.word_bytes & ~m.letters;
+    const std::uint64_t leads = spaces & ~((m.word_bytes << 1) | open_before);
+    const std::uint64_t in_words = m.word_bytes & ~(spaces & ~(spaces + leads));
+    std::uint64_t starts = in_words & ~((in_words << 1) | open_before);
+    // The last byte of each word that ends in this chunk.
+    std::uint64_t ends = in_words & ~(in_words >> 1) & (valid >> 1);
+
+    if (start != nullptr) {
+      if ((in_words & 1) == 0) {
+        end_word(chunk);  // it ended with the last chunk
+      } else if (ends != 0) {
+        end_word(chunk + bits::lowest_set_bit(ends) + 1);
+        ends &= ends - 1;
+      } else {
+        continue;  // it goes on past this chunk
       }
-      std::uint64_t starts = m.letters & bits_from(at);
-      if (starts == 0) break;
-      auto letter = static_cast<unsigned>(bits::lowest_set_bit(starts));
-      start = chunk + letter;
-      at = letter + 1;
+    }
+    // The words that start here: the last goes on past the chunk if its
+    // last byte is in it; the others end here, and are reported if their
+    // length qualifies, which the masks tell for all of them at once.
+    if ((in_words & last) != 0) {
+      unsigned open = bits::highest_set_bit(starts);
+      start = chunk + open;
+      starts &= ~(std::uint64_t{1} << open);
+    }
+    std::uint64_t reported = starts & long_enough(s, in_words);
+    // Exactly wordlen: the word's last byte wordlen - 1 bytes on.
+    if (s.exact) reported &= s.wordlen > 0 && s.wordlen <= 64 ? ends >> (s.wordlen - 1) : 0;
+    while (reported != 0) {
+      unsigned first = bits::lowest_set_bit(reported);
+      unsigned stop = bits::lowest_set_bit(ends & bits_from(first)) + 1;
+      if (++s.words_found == 1 && !s.quiet) out = put(out, s.heading);
+      out = ops::copy_short(out, {chunk + first, stop - first}, end);
+      out = end_line(s, out);
+      reported &= reported - 1;
     }
   }
   s.in_word = start != nullptr;

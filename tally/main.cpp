@@ -71,7 +71,7 @@ int main(int argc, char** argv) {
   tally::progress_spinner spinner(indicator_place(screen, platform::standard_error()));
   // Read in binary: the tally takes the bytes as text mode would deliver
   // them, and says when a Ctrl-Z has ended the text.
-  platform::binary_input in(input);
+  platform::binary_input in(input, platform::system::file_block_size);
   tally::letter_tally counted;
   for (;;) {
     if (!input.input_waiting()) show(spinner.catch_up(platform::milliseconds()), screen, spin_cell, err);

@@ -10,5 +10,6 @@ namespace platform::system {
 
 const std::size_t input_block_size = 128;
 const std::size_t output_block_size = 512;
+const std::size_t file_block_size = 128;
 
 }  // namespace platform::system

@@ -40,4 +40,15 @@ inline unsigned lowest_set_bit(std::uint64_t v) {
 #endif
 }
 
+// The index of the highest set bit; v must not be 0. The same care as above.
+inline unsigned highest_set_bit(std::uint64_t v) {
+#if defined(__x86_64__) || defined(_M_X64) || defined(__aarch64__)
+  return 63 - static_cast<unsigned>(std::countl_zero(v));
+#else
+  auto high = static_cast<std::uint32_t>(v >> 32);
+  if (high != 0) return 63 - static_cast<unsigned>(std::countl_zero(high));
+  return 31 - static_cast<unsigned>(std::countl_zero(static_cast<std::uint32_t>(v)));
+#endif
+}
+
 }  // namespace bits
