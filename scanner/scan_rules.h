@@ -69,17 +69,17 @@ inline bool qualifies(const scan_state& s, std::size_t length) {
 
 // Where a run of at least wordlen bytes of `in_words` starts, within the
 // 64 bytes (none past a wordlen of 64, and every byte of a word for 0).
-inline std::uint64_t long_enough(const scan_state& s, std::uint64_t in_words) {
-  if (s.no_run_long_enough) return 0;
+inline std::uint64_t long_enough(const scan_state::run_rule& rule, std::uint64_t in_words) {
+  if (rule.none) return 0;
   std::uint64_t runs = in_words;
-  for (std::size_t i = 0; i < s.run_shift_count; ++i) runs &= runs >> s.run_shifts[i];
+  for (std::size_t i = 0; i < rule.count; ++i) runs &= runs >> rule.shifts[i];
   return runs;
 }
 
 // With no word open before it: whether a chunk's word bytes may hold a
 // word to report, or one that goes on past the chunk (last: its last byte).
 inline bool may_hold_a_word(const scan_state& s, std::uint64_t word_bytes, std::uint64_t last) {
-  return (word_bytes & last) != 0 || long_enough(s, word_bytes) != 0;
+  return (word_bytes & last) != 0 || long_enough(s.runs, word_bytes) != 0;
 }
 
 // Room for the report of a block of size bytes: every word of the block
@@ -90,8 +90,8 @@ inline std::size_t room_for(const scan_state& s, std::size_t size) {
   return size + (s.crlf ? size / 2 + 1 : 0) + longest_word + s.heading.size() + 4 + copy_slack;
 }
 
-inline char* end_line(const scan_state& s, char* out) {
-  if (s.crlf) *out++ = '\r';
+inline char* end_line(bool crlf, char* out) {
+  if (crlf) *out++ = '\r';
   *out++ = '\n';
   return out;
 }
@@ -100,7 +100,7 @@ inline char* end_line(const scan_state& s, char* out) {
 template <class ops>
 char* report(scan_state& s, char* out, std::string_view held, std::string_view rest, const char* readable_end) {
   if (++s.words_found == 1 && !s.quiet) out = put(out, s.heading);
-  return end_line(s, ops::copy(put(out, held), rest, readable_end));
+  return end_line(s.crlf, ops::copy(put(out, held), rest, readable_end));
 }
 
 inline void hold(scan_state& s, std::string_view part) {
@@ -125,12 +125,26 @@ std::string_view push(scan_state& s, std::span<const char> bytes) {
   // began in an earlier block (`held`).
   bool held = s.in_word;
   const char* start = s.in_word ? bytes.data() : nullptr;
+  // What every chunk reads of the state, in locals: a store to the output
+  // could, as far as the compiler knows, change the state, which it would
+  // then read again after every word.
+  const scan_state::run_rule runs = s.runs;
+  const bool nospaces = s.nospaces, quiet = s.quiet, crlf = s.crlf;
+  const std::string_view heading = s.heading;
+  // Exactly wordlen: a word reported has its last byte wordlen - 1 bytes on
+  // from its first (no word within a chunk is longer than 64).
+  const bool exact = s.exact, exact_fits = s.wordlen > 0 && s.wordlen <= 64;
+  const unsigned exact_shift = exact_fits ? s.wordlen - 1u : 0;
+  std::uint64_t found = s.words_found;
   auto end_word = [&](const char* stop) {
     std::string_view rest(start, static_cast<std::size_t>(stop - start));
     std::size_t size = (held ? s.current_size : 0) + rest.size();
     // A word that qualifies is no longer than what is held of it.
-    if (qualifies(s, size))
+    if (qualifies(s, size)) {
+      s.words_found = found;
       out = report<ops>(s, out, held ? std::string_view(s.current_word.data(), s.current_size) : "", rest, end);
+      found = s.words_found;
+    }
     held = false;
     s.current_size = 0;
     start = nullptr;
@@ -139,7 +153,7 @@ std::string_view push(scan_state& s, std::span<const char> bytes) {
   for (const char* chunk = bytes.data(); chunk < end; chunk += 64) {
     auto left = static_cast<std::size_t>(end - chunk);
     chunk_masks m = ops::masks(chunk, left);
-    if (s.nospaces) m.word_bytes = m.letters;
+    if (nospaces) m.word_bytes = m.letters;
     const std::uint64_t last = left >= 64 ? std::uint64_t{1} << 63 : std::uint64_t{1} << (left - 1);
     if constexpr (ops::skips_chunks) {
       if (start == nullptr && !may_hold_a_word(s, m.word_bytes, last)) continue;
@@ -177,18 +191,17 @@ std::string_view push(scan_state& s, std::span<const char> bytes) {
       start = chunk + open;
       starts &= ~(std::uint64_t{1} << open);
     }
-    std::uint64_t reported = starts & long_enough(s, in_words);
-    // Exactly wordlen: the word's last byte wordlen - 1 bytes on.
-    if (s.exact) reported &= s.wordlen > 0 && s.wordlen <= 64 ? ends >> (s.wordlen - 1) : 0;
+    std::uint64_t reported = starts & long_enough(runs, in_words);
+    if (exact) reported &= exact_fits ? ends >> exact_shift : 0;
     while (reported != 0) {
       unsigned first = bits::lowest_set_bit(reported);
       unsigned stop = bits::lowest_set_bit(ends & bits_from(first)) + 1;
-      if (++s.words_found == 1 && !s.quiet) out = put(out, s.heading);
-      out = ops::copy_short(out, {chunk + first, stop - first}, end);
-      out = end_line(s, out);
+      if (++found == 1 && !quiet) out = put(out, heading);
+      out = end_line(crlf, ops::copy_short(out, {chunk + first, stop - first}, end));
       reported &= reported - 1;
     }
   }
+  s.words_found = found;
   s.in_word = start != nullptr;
   if (s.in_word) hold(s, {start, static_cast<std::size_t>(end - start)});  // current_size is 0 unless held
   return {first, static_cast<std::size_t>(out - first)};

@@ -23,10 +23,10 @@ scan_state initial_state(const scan_settings& settings, line_ends ends) {
   // A run of n word bytes starts where the mask ANDed with itself shifted by
   // 1, 2, 4, ... (n - 1 in all) still has a bit.
   std::size_t n = s.wordlen > 0 ? s.wordlen : 1;
-  s.no_run_long_enough = n > 64;
-  for (std::size_t left = n - 1, step = 1; left > 0 && !s.no_run_long_enough; step *= 2) {
+  s.runs.none = n > 64;
+  for (std::size_t left = n - 1, step = 1; left > 0 && !s.runs.none; step *= 2) {
     std::size_t shift = step < left ? step : left;
-    s.run_shifts[s.run_shift_count++] = static_cast<std::uint8_t>(shift);
+    s.runs.shifts[s.runs.count++] = static_cast<std::uint8_t>(shift);
     left -= shift;
   }
   return s;

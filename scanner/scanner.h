@@ -37,9 +37,11 @@ struct scan_state {
   std::string_view heading;
   // Shifts that leave a bit set where a run of at least wordlen word bytes
   // starts (wordlen up to 64; past it, no run within a chunk is long enough).
-  std::array<std::uint8_t, 7> run_shifts{};
-  std::uint8_t run_shift_count = 0;
-  bool no_run_long_enough = false;
+  struct run_rule {
+    std::array<std::uint8_t, 7> shifts{};
+    std::uint8_t count = 0;
+    bool none = false;
+  } runs;
   std::uint64_t words_found = 0;
   std::uint64_t bytes_read = 0;
 
