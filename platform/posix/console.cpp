@@ -21,11 +21,19 @@ void send(handle screen, std::string_view sequence) { stream(screen).write_all(s
 }  // namespace
 
 // A terminal that cannot place the cursor (TERM=dumb, or none named) is no
-// screen: it gets plain text only.
+// screen: it gets plain text only. The terminal is never opened as a
+// standard stream: with standard output closed, /dev/tty would take the
+// lowest free descriptor, 1, and what the program writes there would reach
+// the terminal instead of failing as it must.
 handle open_screen() {
   const char* term = std::getenv("TERM");
   if (term == nullptr || *term == '\0' || std::strcmp(term, "dumb") == 0) return no_handle;
   int fd = ::open("/dev/tty", O_RDWR | O_NOCTTY | O_CLOEXEC);
+  if (fd >= 0 && fd <= STDERR_FILENO) {
+    const int above = ::fcntl(fd, F_DUPFD_CLOEXEC, STDERR_FILENO + 1);
+    ::close(fd);
+    fd = above;
+  }
   return fd < 0 ? no_handle : fd;
 }
 

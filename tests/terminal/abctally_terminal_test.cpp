@@ -176,6 +176,21 @@ TEST(abctally_terminal, open_failure_at_the_top_left) {
   EXPECT_EQ(pane.cursor(), std::make_pair(1, 2));
 }
 
+// With standard output closed the chart cannot be written, on a terminal as
+// anywhere: the terminal the screen is driven through never stands in for
+// it. The screen has been cleared for the chart; the error line is on it.
+TEST(abctally_terminal, closed_standard_output_is_a_write_error) {
+  temp_dir dir;
+  dir.write("notes.txt", "bbbbb ddddd\n");
+  tmux_pane pane("echo left over; " + std::string(ABCTALLY) + " notes.txt >&-", dir.path());
+  ASSERT_TRUE(pane.wait_for_exit()) << pane.dump();
+  EXPECT_EQ(pane.exit_status(), 1) << pane.dump();
+  auto screen = pane.screen();
+  EXPECT_TRUE(screen[0].starts_with("abctally: write error on standard output: ")) << pane.dump();
+  for (std::size_t r = 1; r < 25; ++r) EXPECT_EQ(screen[r], "") << pane.dump();
+  EXPECT_EQ(pane.cursor(), std::make_pair(1, 2)) << pane.dump();
+}
+
 // Reads from a FIFO the test holds open, so that the screen can be looked
 // at in the middle of the reading.
 class reading_from_a_fifo : public ::testing::Test {
