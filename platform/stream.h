@@ -26,6 +26,7 @@ class stream {
   // stream knows from the start, and the system need not be asked.
   bool input_waiting() const { return never_waits_ || system::input_waiting(handle_); }
   bool is_terminal() const { return system::is_terminal(handle_); }
+  bool interprets_escapes() const { return system::interprets_escapes(handle_); }
   system::handle handle() const { return handle_; }
 
  protected:

@@ -50,6 +50,10 @@ bool never_waits(handle h);
 // True when h is a terminal (a console) rather than a file or a pipe.
 bool is_terminal(handle h);
 
+// True when h is a terminal that interprets the escape sequences written to
+// it (moves its cursor, changes its colours) rather than showing them.
+bool interprets_escapes(handle h);
+
 // Opens a file for reading, or says why it cannot; a directory cannot be.
 handle open_for_reading(const char* path, int& error);
 void close(handle h);

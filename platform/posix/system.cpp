@@ -73,6 +73,8 @@ bool never_waits(handle h) {
 
 bool is_terminal(handle h) { return ::isatty(fd_of(h)) == 1; }
 
+bool interprets_escapes(handle h) { return is_terminal(h); }
+
 handle open_for_reading(const char* path, int& error) {
   int fd = ::open(path, O_RDONLY | O_CLOEXEC);
   if (fd < 0) {

@@ -169,6 +169,11 @@ bool is_terminal(handle h) {
   return GetConsoleMode(handle_of(h), &mode) != 0;
 }
 
+// A console with virtual terminal processing (Windows Terminal, wine's,
+// which hands the sequences to the terminal it runs in) acts on escape
+// sequences; one without it still acts on BEL and BS. Either way a console.
+bool interprets_escapes(handle h) { return is_terminal(h); }
+
 // A directory cannot be opened this way (access denied), as it should not.
 handle open_for_reading(const char* path, int& error) {
   const std::wstring name = arguments().wide_name(path);

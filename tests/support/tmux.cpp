@@ -57,6 +57,13 @@ bool tmux_pane::shows_row(const std::string& row) const {
   return std::find(rows.begin(), rows.end(), row) != rows.end();
 }
 
+std::string tmux_pane::styled_screen() const { return tmux({"capture-pane", "-e", "-p"}); }
+
+std::string tmux_pane::format(const std::string& spec) const {
+  std::string text = tmux({"display-message", "-p", spec});
+  return text.substr(0, text.find('\n'));
+}
+
 std::pair<int, int> tmux_pane::cursor() const {
   std::string text = tmux({"display-message", "-p", "#{cursor_x} #{cursor_y}"});
   int x = 0, y = 0;
