@@ -18,13 +18,20 @@ console::~console() {
 void console::reset() {
   if (!active()) return;
   system::reset_screen(screen_);
-  model_.cleared();
+  cleared();
 }
 
 void console::clear() {
   if (!active()) return;
   system::clear_screen(screen_);
+  cleared();
+}
+
+// A blank screen has no line left unfinished by the streams shown on it.
+void console::cleared() {
   model_.cleared();
+  for (stream* shown : {&standard_output(), &standard_error()})
+    if (shows(*shown)) shown->line_ended();
 }
 
 void console::move_cursor(int column, int row) {

@@ -43,6 +43,7 @@ class console {
 
  private:
   explicit console(system::handle screen);
+  void cleared();
 
   system::handle screen_ = system::no_handle;
   cursor_model model_;  // where the system cannot be asked for the cursor

@@ -54,6 +54,10 @@ bool is_terminal(handle h);
 // it (moves its cursor, changes its colours) rather than showing them.
 bool interprets_escapes(handle h);
 
+// True when a and b write to one and the same place (`> log 2>&1`), so that
+// what one leaves unfinished on a line, the other continues.
+bool same_destination(handle a, handle b);
+
 // Opens a file for reading, or says why it cannot; a directory cannot be.
 handle open_for_reading(const char* path, int& error);
 void close(handle h);

@@ -74,6 +74,12 @@ bool is_terminal(handle h) {
 // the screen is left as the user typed it.
 bool interprets_escapes(handle) { return false; }
 
+// COMMAND.COM redirects no standard error: the two meet only on the console.
+bool same_destination(handle a, handle b) {
+  const std::uint16_t console = is_device | console_output;
+  return (device_information(a) & console) == console && (device_information(b) & console) == console;
+}
+
 handle open_for_reading(const char* path, int& error) {
   // Some DOS versions (and DOSBox) open a directory as if it were a file.
   registers attributes = dos_call({.ax = 0x4300, .dx = dos::near_offset(path)});
