@@ -34,10 +34,16 @@ void console::cleared() {
     if (shows(*shown)) shown->line_ended();
 }
 
-void console::move_cursor(int column, int row) {
-  if (!active() || column < 1 || column > model_.columns() || row < 1 || row > model_.rows()) return;
+bool console::move_cursor(int column, int row) {
+  if (!active()) return false;
+  if (system::size_changed(screen_)) {
+    const system::screen_size size = system::size_of(screen_);
+    model_.resized(size.columns, size.rows);
+  }
+  if (column < 1 || column > model_.columns() || row < 1 || row > model_.rows()) return false;
   system::place_cursor(screen_, {column, row});
   model_.place({column, row});
+  return true;
 }
 
 cursor_position console::cursor() const {

@@ -97,6 +97,9 @@ struct screen_size {
   int columns = 80, rows = 25;
 };
 screen_size size_of(handle screen);
+// True when the screen may have changed its size since the last call (a
+// terminal window made smaller or larger): size_of tells the new one.
+bool size_changed(handle screen);
 
 // The screen in its 80 by 25 colour text mode, where the system has modes,
 // blanked, with the cursor at column 1, row 1.

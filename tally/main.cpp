@@ -33,10 +33,14 @@ tally::indicator_on indicator_place(const platform::console& screen, const platf
 }
 
 // The indicator's steps, where the spinner says, in the cell behind the
-// progress message.
+// progress message. A terminal made too narrow for that cell has it no
+// more (the message is wrapped or cut there): a step drawn wherever the
+// cursor stands would land on the message, so none is drawn until the
+// cell is back.
 void show(const tally::spin_update& update, platform::console& screen, platform::cursor_position cell,
           platform::text_output& err) {
-  if (update.move_cursor) screen.move_cursor(cell.column, cell.row);
+  const bool placed = update.move_cursor && screen.move_cursor(cell.column, cell.row);
+  if (update.move_cursor && !placed && screen.shows(platform::standard_error())) return;
   if (!update.empty()) err.write(tally::spin_text(update));
 }
 

@@ -79,6 +79,14 @@ void tmux_pane::send_keys(const std::string& keys, bool literal) const {
   }
 }
 
+// tmux redraws its screen at once but sets the terminal's size a moment later.
+bool tmux_pane::resize(int columns, int rows) const {
+  tmux({"set-option", "-g", "window-size", "manual"});
+  tmux({"resize-window", "-x", std::to_string(columns), "-y", std::to_string(rows)});
+  const std::string size = std::to_string(rows) + " " + std::to_string(columns) + "\n";
+  return wait_until([&] { return run({"/bin/stty", "-F", tty(), "size"}).out == size; });
+}
+
 std::string tmux_pane::tty() const {
   std::string path = tmux({"display-message", "-p", "#{pane_tty}"});
   return path.substr(0, path.find('\n'));

@@ -35,6 +35,11 @@ class tmux_pane {
   // Types keys, as tmux send-keys takes them ("Enter", "C-d", or literal text with literal = true).
   void send_keys(const std::string& keys, bool literal = false) const;
 
+  // Makes the terminal this many columns and rows, as a user dragging its
+  // window does: returns once the terminal device has the new size, when
+  // the program has had its notice (SIGWINCH). False if that does not come.
+  bool resize(int columns, int rows) const;
+
   // The terminal device of the pane (/dev/pts/N).
   std::string tty() const;
 

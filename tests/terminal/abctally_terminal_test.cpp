@@ -235,6 +235,27 @@ TEST_F(reading_from_a_fifo, indicator_behind_the_progress_message) {
   EXPECT_EQ(pane.screen()[2], "B = 1000                         O = 0") << pane.dump();
 }
 
+// A terminal made narrower than the indicator's cell no longer has it: no
+// step is drawn over the (wrapped) message then, and once the terminal is
+// wide enough again the steps are back in their cell.
+TEST_F(reading_from_a_fifo, indicator_waits_while_the_terminal_is_too_narrow_for_its_cell) {
+  start(std::string(ABCTALLY) + " feed");
+  feed(std::string(5000, 'a'));  // "|"
+  tmux_pane& pane = *pane_;
+  ASSERT_TRUE(pane.wait_until([&] { return pane.screen()[0] == "Reading file, please wait....|"; })) << pane.dump();
+  ASSERT_TRUE(pane.resize(20, 25));
+  feed(std::string(1040, 'b'));  // the sixth step, "/", has no cell
+  ASSERT_TRUE(pane.resize(80, 25));
+  ASSERT_TRUE(pane.wait_until([&] { return pane.screen()[0] == "Reading file, please wait....|"; })) << pane.dump();
+  feed(std::string(1000, 'c'));  // the seventh, "-", in its cell
+  ASSERT_TRUE(pane.wait_until([&] { return pane.screen()[0] == "Reading file, please wait....-"; })) << pane.dump();
+  for (const std::string& row : pane.screen()) EXPECT_EQ(row.find('/'), std::string::npos) << pane.dump();
+  end_of_file();
+  ASSERT_TRUE(pane.wait_for_exit()) << pane.dump();
+  EXPECT_EQ(pane.exit_status(), 0);
+  EXPECT_EQ(pane.screen()[0], "Letter Frequency Chart for feed:") << pane.dump();
+}
+
 TEST_F(reading_from_a_fifo, indicator_in_the_corner_when_output_is_redirected) {
   start(std::string(ABCTALLY) + " feed > chart.txt");
   feed(std::string(2000, 'a'));  // two chunks: "/"
