@@ -18,19 +18,32 @@ console::~console() {
 void console::reset() {
   if (!active()) return;
   system::reset_screen(screen_);
-  model_.cleared();
+  cleared();
 }
 
 void console::clear() {
   if (!active()) return;
   system::clear_screen(screen_);
-  model_.cleared();
+  cleared();
 }
 
-void console::move_cursor(int column, int row) {
-  if (!active() || column < 1 || column > model_.columns() || row < 1 || row > model_.rows()) return;
+// A blank screen has no line left unfinished by the streams shown on it.
+void console::cleared() {
+  model_.cleared();
+  for (stream* shown : {&standard_output(), &standard_error()})
+    if (shows(*shown)) shown->line_ended();
+}
+
+bool console::move_cursor(int column, int row) {
+  if (!active()) return false;
+  if (system::size_changed(screen_)) {
+    const system::screen_size size = system::size_of(screen_);
+    model_.resized(size.columns, size.rows);
+  }
+  if (column < 1 || column > model_.columns() || row < 1 || row > model_.rows()) return false;
   system::place_cursor(screen_, {column, row});
   model_.place({column, row});
+  return true;
 }
 
 cursor_position console::cursor() const {

@@ -32,8 +32,10 @@ class console {
   void reset();
   // Blanks the screen in its colours and puts the cursor at column 1, row 1.
   void clear();
-  // Moves the cursor; a position off the screen leaves it where it is.
-  void move_cursor(int column, int row);
+  // Moves the cursor, and says so; a position off the screen (as it stands
+  // now: a window made smaller since is taken into account) leaves it
+  // where it is.
+  bool move_cursor(int column, int row);
   cursor_position cursor() const;
 
   // True when writing to s puts text on this screen.
@@ -43,6 +45,7 @@ class console {
 
  private:
   explicit console(system::handle screen);
+  void cleared();
 
   system::handle screen_ = system::no_handle;
   cursor_model model_;  // where the system cannot be asked for the cursor

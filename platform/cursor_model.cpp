@@ -8,6 +8,13 @@ void cursor_model::next_line() {
   wrap_pending_ = false;
 }
 
+void cursor_model::resized(int columns, int rows) {
+  columns_ = columns;
+  rows_ = rows;
+  if (cursor_.column > columns_) cursor_.column = columns_;
+  if (cursor_.row > rows_) cursor_.row = rows_;
+}
+
 void cursor_model::shown(std::string_view text) {
   for (unsigned char c : text) {
     if (c == '\r') {

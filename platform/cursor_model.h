@@ -28,6 +28,8 @@ class cursor_model {
   }
   // The cursor after text has been shown at it.
   void shown(std::string_view text);
+  // The screen has a new size; the cursor stays on it.
+  void resized(int columns, int rows);
 
   cursor_position cursor() const { return cursor_; }
   int columns() const { return columns_; }

@@ -56,6 +56,14 @@ std::size_t expand_line_feeds(std::string_view text, char* out) {
   return static_cast<std::size_t>(out - first);
 }
 
+std::string displayable(std::string_view text, const stream& to) {
+  std::string shown(text);
+  if (!to.interprets_escapes()) return shown;
+  for (char& c : shown)
+    if (static_cast<unsigned char>(c) < 0x20 || c == 0x7F) c = '?';
+  return shown;
+}
+
 void text_output::write(std::string_view text) {
   const std::size_t piece_size = block_size_ / 4 > 0 ? block_size_ / 4 : 1;
   while (!text.empty() && error_ == 0) {

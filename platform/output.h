@@ -5,6 +5,7 @@
 #pragma once
 
 #include <cstddef>
+#include <string>
 #include <string_view>
 #include <vector>
 
@@ -17,6 +18,13 @@ class console;
 // Copies text to out with every LF written as CR LF; returns the bytes
 // written. out must have room for twice the text and 32 bytes more.
 std::size_t expand_line_feeds(std::string_view text, char* out);
+
+// Text that is not the program's own (a file's name, as typed) ready to be
+// written to `to`: where that is a terminal that interprets escape
+// sequences, each control byte (0x00 to 0x1F, 0x7F) becomes '?', as ls
+// shows them, so that a name cannot hide the cursor or recolour the
+// terminal; into a file or a pipe it goes exactly as it is.
+std::string displayable(std::string_view text, const stream& to);
 
 // When what is written goes out: in whole blocks (the rest when flushed),
 // or at the end of every write, always or only when the destination is a

@@ -4,12 +4,13 @@ namespace platform {
 
 system::transfer stream::write_all(std::string_view bytes) {
   std::size_t written = 0;
-  while (written < bytes.size()) {
-    system::transfer t = system::write(handle_, bytes.data() + written, bytes.size() - written);
-    if (t.error != 0) return {written, t.error};
+  system::transfer t{};
+  while (written < bytes.size() && t.error == 0) {
+    t = system::write(handle_, bytes.data() + written, bytes.size() - written);
     written += t.bytes;
   }
-  return {written, 0};
+  if (written > 0) line_open_ = bytes[written - 1] != '\n';
+  return {written, t.error};
 }
 
 stream& standard_input() {

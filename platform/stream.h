@@ -26,11 +26,19 @@ class stream {
   // stream knows from the start, and the system need not be asked.
   bool input_waiting() const { return never_waits_ || system::input_waiting(handle_); }
   bool is_terminal() const { return system::is_terminal(handle_); }
+  bool interprets_escapes() const { return system::interprets_escapes(handle_); }
   system::handle handle() const { return handle_; }
+
+  // True when the last byte written was no line feed: a line stands
+  // unfinished where the stream goes.
+  bool line_open() const { return line_open_; }
+  // The line has been ended by other means (the screen it shows on cleared).
+  void line_ended() { line_open_ = false; }
 
  protected:
   system::handle handle_;
   bool never_waits_;
+  bool line_open_ = false;
 };
 
 stream& standard_input();

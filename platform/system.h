@@ -50,6 +50,14 @@ bool never_waits(handle h);
 // True when h is a terminal (a console) rather than a file or a pipe.
 bool is_terminal(handle h);
 
+// True when h is a terminal that interprets the escape sequences written to
+// it (moves its cursor, changes its colours) rather than showing them.
+bool interprets_escapes(handle h);
+
+// True when a and b write to one and the same place (`> log 2>&1`), so that
+// what one leaves unfinished on a line, the other continues.
+bool same_destination(handle a, handle b);
+
 // Opens a file for reading, or says why it cannot; a directory cannot be.
 handle open_for_reading(const char* path, int& error);
 void close(handle h);
@@ -92,6 +100,9 @@ struct screen_size {
   int columns = 80, rows = 25;
 };
 screen_size size_of(handle screen);
+// True when the screen may have changed its size since the last call (a
+// terminal window made smaller or larger): size_of tells the new one.
+bool size_changed(handle screen);
 
 // The screen in its 80 by 25 colour text mode, where the system has modes,
 // blanked, with the cursor at column 1, row 1.

@@ -20,12 +20,16 @@ constexpr int exit_failure = 3;
 constexpr platform::program wordsift{"wordsift", exit_failure};
 
 int scan_file(const scanner::scan_settings& settings, platform::text_output& out) {
+  // The name is the user's, not the program's: on a terminal it is shown
+  // with its control bytes made harmless.
+  scanner::scan_settings shown = settings;
+  shown.filename = platform::displayable(settings.filename, platform::standard_output());
   platform::file input = platform::file::open_for_reading(settings.filename);
   if (!input.is_open()) {
-    out.write("Cannot open input file " + settings.filename + "\n");
+    out.write("Cannot open input file " + shown.filename + "\n");
     return wordsift.finish(out, exit_failure);
   }
-  if (!settings.quiet) out.write(scanner::opening_lines(settings));
+  if (!settings.quiet) out.write(scanner::opening_lines(shown));
   platform::binary_input in(input);
   // The scanner writes its lines with CR LF already: no second pass over them.
   scanner::word_scanner scanner(settings, std::nullopt, scanner::line_ends::crlf);
@@ -38,7 +42,7 @@ int scan_file(const scanner::scan_settings& settings, platform::text_output& out
     }
     if (block.status == platform::read_status::error) {
       // The words so far stand; a summary would pass the file off as scanned.
-      out.write("Error reading input file " + settings.filename + ": " + platform::error_text(block.error) + "\n");
+      out.write("Error reading input file " + shown.filename + ": " + platform::error_text(block.error) + "\n");
       return wordsift.finish(out, exit_failure);
     }
     break;

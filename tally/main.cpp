@@ -33,10 +33,14 @@ tally::indicator_on indicator_place(const platform::console& screen, const platf
 }
 
 // The indicator's steps, where the spinner says, in the cell behind the
-// progress message.
+// progress message. A terminal made too narrow for that cell has it no
+// more (the message is wrapped or cut there): a step drawn wherever the
+// cursor stands would land on the message, so none is drawn until the
+// cell is back.
 void show(const tally::spin_update& update, platform::console& screen, platform::cursor_position cell,
           platform::text_output& err) {
-  if (update.move_cursor) screen.move_cursor(cell.column, cell.row);
+  const bool placed = update.move_cursor && screen.move_cursor(cell.column, cell.row);
+  if (update.move_cursor && !placed && screen.shows(platform::standard_error())) return;
   if (!update.empty()) err.write(tally::spin_text(update));
 }
 
@@ -59,10 +63,13 @@ int main(int argc, char** argv) {
     return exit_failure;
   }
 
+  // The name is the user's, not the program's: on a terminal it is shown
+  // with its control bytes made harmless.
+  const std::string name_on_err = platform::displayable(file_name, platform::standard_error());
   screen.clear();
   platform::file input = platform::file::open_for_reading(file_name);
   if (!input.is_open()) {
-    err.write("Cannot open input file " + file_name + "\n");
+    err.write("Cannot open input file " + name_on_err + "\n");
     return exit_failure;
   }
 
@@ -87,7 +94,7 @@ int main(int argc, char** argv) {
       // What was written stands, ahead of the error line; the read error is
       // the one to report.
       static_cast<void>(out.flush());
-      return abctally.fail("error reading " + file_name, block.error);
+      return abctally.fail("error reading " + name_on_err, block.error);
     }
     break;
   }
@@ -99,6 +106,6 @@ int main(int argc, char** argv) {
   tally::count_table counts = counted.counts();
   tally::rank_letters(letters, counts);
   screen.clear();
-  out.write(tally::chart(file_name, letters, counts));
+  out.write(tally::chart(platform::displayable(file_name, platform::standard_output()), letters, counts));
   return abctally.finish(out, exit_charted);
 }

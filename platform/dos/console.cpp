@@ -30,6 +30,9 @@ void close_screen(handle) {}
 
 screen_size size_of(handle) { return {dos::screen_columns, dos::screen_rows}; }
 
+// The text screen stays 80 by 25.
+bool size_changed(handle) { return false; }
+
 // Service 00h, set video mode (AH = 0), to mode 3 (AL): 80 by 25 colour
 // text, blanked in grey on black, the cursor at the top-left.
 void reset_screen(handle) { video_call({.ax = 0x0003}); }

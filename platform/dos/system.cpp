@@ -68,6 +68,18 @@ bool is_terminal(handle h) {
   return (info & is_device) != 0 && (info & (console_input | console_output)) != 0;
 }
 
+// The screen shows control bytes as the BIOS's glyphs, as DOS programs have
+// always shown them; only ANSI.SYS acts on escape sequences, and no DOS
+// file name can hold one (FAT names have no control bytes), so a name on
+// the screen is left as the user typed it.
+bool interprets_escapes(handle) { return false; }
+
+// COMMAND.COM redirects no standard error: the two meet only on the console.
+bool same_destination(handle a, handle b) {
+  const std::uint16_t console = is_device | console_output;
+  return (device_information(a) & console) == console && (device_information(b) & console) == console;
+}
+
 handle open_for_reading(const char* path, int& error) {
   // Some DOS versions (and DOSBox) open a directory as if it were a file.
   registers attributes = dos_call({.ax = 0x4300, .dx = dos::near_offset(path)});

@@ -1,6 +1,8 @@
 // The screen on POSIX systems: the controlling terminal (/dev/tty), driven
 // with VT/ANSI sequences; its cursor is not asked for, so that nothing ever
 // waits for a terminal that does not answer.
+#include <atomic>
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -18,15 +20,42 @@ namespace {
 // The screen gone is no failure of the program: nothing else depends on it.
 void send(handle screen, std::string_view sequence) { stream(screen).write_all(sequence); }
 
+// The terminal's notice that its window has changed size (SIGWINCH), kept
+// until the console next asks: all that a signal handler can safely do.
+std::atomic<bool> resize_noticed{false};
+static_assert(std::atomic<bool>::is_always_lock_free, "a signal handler may only touch a lock-free atomic");
+
+void notice_resize(int) { resize_noticed.store(true); }
+
+// With SA_RESTART, a read or write the notice interrupts goes on as if it
+// had not come.
+void listen_for_resizes() {
+  struct sigaction action {};
+  action.sa_handler = notice_resize;
+  action.sa_flags = SA_RESTART;
+  sigemptyset(&action.sa_mask);
+  ::sigaction(SIGWINCH, &action, nullptr);
+}
+
 }  // namespace
 
 // A terminal that cannot place the cursor (TERM=dumb, or none named) is no
-// screen: it gets plain text only.
+// screen: it gets plain text only. The terminal is never opened as a
+// standard stream: with standard output closed, /dev/tty would take the
+// lowest free descriptor, 1, and what the program writes there would reach
+// the terminal instead of failing as it must.
 handle open_screen() {
   const char* term = std::getenv("TERM");
   if (term == nullptr || *term == '\0' || std::strcmp(term, "dumb") == 0) return no_handle;
   int fd = ::open("/dev/tty", O_RDWR | O_NOCTTY | O_CLOEXEC);
-  return fd < 0 ? no_handle : fd;
+  if (fd >= 0 && fd <= STDERR_FILENO) {
+    const int above = ::fcntl(fd, F_DUPFD_CLOEXEC, STDERR_FILENO + 1);
+    ::close(fd);
+    fd = above;
+  }
+  if (fd < 0) return no_handle;
+  listen_for_resizes();
+  return fd;
 }
 
 void close_screen(handle screen) { ::close(static_cast<int>(screen)); }
@@ -37,6 +66,8 @@ screen_size size_of(handle screen) {
     return {size.ws_col, size.ws_row};
   return {};
 }
+
+bool size_changed(handle) { return resize_noticed.exchange(false); }
 
 // A terminal has no modes to speak of: it is cleared.
 void reset_screen(handle screen) { clear_screen(screen); }

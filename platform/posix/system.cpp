@@ -73,6 +73,14 @@ bool never_waits(handle h) {
 
 bool is_terminal(handle h) { return ::isatty(fd_of(h)) == 1; }
 
+bool interprets_escapes(handle h) { return is_terminal(h); }
+
+bool same_destination(handle a, handle b) {
+  struct stat first, second;
+  return ::fstat(fd_of(a), &first) == 0 && ::fstat(fd_of(b), &second) == 0 && first.st_dev == second.st_dev &&
+         first.st_ino == second.st_ino;
+}
+
 handle open_for_reading(const char* path, int& error) {
   int fd = ::open(path, O_RDONLY | O_CLOEXEC);
   if (fd < 0) {

@@ -44,6 +44,10 @@ screen_size size_of(handle screen) {
   return {};
 }
 
+// No notice comes of a console window's new size: it is asked for each time
+// it matters (one call, at most as often as the indicator turns).
+bool size_changed(handle) { return true; }
+
 // A console has no modes of its own: it is cleared.
 void reset_screen(handle screen) { clear_screen(screen); }
 

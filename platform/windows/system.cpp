@@ -169,6 +169,21 @@ bool is_terminal(handle h) {
   return GetConsoleMode(handle_of(h), &mode) != 0;
 }
 
+// A console with virtual terminal processing (Windows Terminal, wine's,
+// which hands the sequences to the terminal it runs in) acts on escape
+// sequences; one without it still acts on BEL and BS. Either way a console.
+bool interprets_escapes(handle h) { return is_terminal(h); }
+
+// A process has one console; a disk file is known by its volume and index.
+// Pipes cannot be told apart here: taken for different ones.
+bool same_destination(handle a, handle b) {
+  if (is_terminal(a) && is_terminal(b)) return true;
+  BY_HANDLE_FILE_INFORMATION first, second;
+  return GetFileInformationByHandle(handle_of(a), &first) && GetFileInformationByHandle(handle_of(b), &second) &&
+         first.dwVolumeSerialNumber == second.dwVolumeSerialNumber && first.nFileIndexHigh == second.nFileIndexHigh &&
+         first.nFileIndexLow == second.nFileIndexLow;
+}
+
 // A directory cannot be opened this way (access denied), as it should not.
 handle open_for_reading(const char* path, int& error) {
   const std::wstring name = arguments().wide_name(path);

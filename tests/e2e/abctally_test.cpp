@@ -55,4 +55,15 @@ TEST(abctally, write_error_is_reported) {
   EXPECT_EQ(r.exit_code, 1);
 }
 
+// The indicator's step stands unfinished on standard error: the error line
+// starts on a line of its own.
+TEST(abctally, closed_standard_output_is_a_write_error) {
+  temp_dir dir;
+  run_options options;
+  options.close_stdout = true;
+  auto r = run({ABCTALLY, dir.write("f", "abc")}, options);
+  EXPECT_EQ(visible(r.err), visible("|\r\nabctally: write error on standard output: Bad file descriptor\r\n"));
+  EXPECT_EQ(r.exit_code, 1);
+}
+
 }  // namespace

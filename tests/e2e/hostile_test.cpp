@@ -6,6 +6,7 @@
 #include <csignal>
 #include <fcntl.h>
 #include <filesystem>
+#include <fstream>
 #include <sys/stat.h>
 #include <thread>
 #include <unistd.h>
@@ -119,6 +120,37 @@ TEST(hostile, odd_file_names) {
     EXPECT_NE(r.out.find("\r\nLetter Frequency Chart for " + name + ":\r\nE = 3      "), std::string::npos)
         << visible(name) << visible(r.out);
     EXPECT_EQ(r.exit_code, 0) << visible(name);
+  }
+}
+
+// A name's control bytes are the user's own: into a pipe or a file they go
+// exactly as typed (on a terminal they are shown as '?': names_terminal_test).
+TEST(hostile, control_bytes_of_names_reach_pipes_and_files_as_typed) {
+  temp_dir dir;
+  const std::string name = "x\x1b[?25l\x1b[31m\x01\x07\x7f";
+  dir.write(name, "Hello there");
+  for (bool to_file : {false, true}) {
+    run_options here;
+    here.cwd = dir.path();
+    if (to_file) here.stdout_path = dir.path() + "/out";
+    const auto written = [&](const run_result& r) {
+      if (!to_file) return r.out;
+      std::ifstream in(dir.path() + "/out", std::ios::binary);
+      return std::string((std::istreambuf_iterator<char>(in)), {});
+    };
+    auto r = run({WORDSIFT, name}, here);
+    EXPECT_TRUE(written(r).starts_with("Opening file " + name + "...\r\n")) << visible(written(r));
+    EXPECT_EQ(r.exit_code, 1);
+    r = run({WORDSIFT, "no" + name}, here);
+    EXPECT_EQ(visible(written(r)), visible("Cannot open input file no" + name + "\r\n"));
+    EXPECT_EQ(r.exit_code, 3);
+    r = run({ABCTALLY, name}, here);
+    EXPECT_NE(written(r).find("\r\nLetter Frequency Chart for " + name + ":\r\nE = 3      "), std::string::npos)
+        << visible(written(r));
+    EXPECT_EQ(r.exit_code, 0);
+    r = run({ABCTALLY, "no" + name}, here);
+    EXPECT_EQ(visible(r.err), visible("Cannot open input file no" + name + "\r\n"));
+    EXPECT_EQ(r.exit_code, 1);
   }
 }
 

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <fstream>
 
 #include "program_cases.h"
 #include "run.h"
@@ -57,8 +58,23 @@ TEST(read_error, abctally_keeps_the_indicator_and_shows_no_chart) {
   dir.write("f", std::string(5000, 'a'));
   auto r = run({ABCTALLY, "f"}, options);
   EXPECT_EQ(r.out, "Reading file, please wait....");
-  EXPECT_EQ(visible(r.err), visible("|/abctally: error reading f: Input/output error\r\n"));
+  EXPECT_EQ(visible(r.err), visible("|/\r\nabctally: error reading f: Input/output error\r\n"));
   EXPECT_EQ(r.exit_code, 1);
+}
+
+// Standard output and error into one file: the progress message stands
+// unfinished there, and the error line starts below it.
+TEST(read_error, abctally_error_line_below_the_progress_message_in_one_file) {
+  temp_dir dir;
+  run_options options = failing_after(2500);
+  options.cwd = dir.path();
+  dir.write("f", std::string(5000, 'a'));
+  auto r = testing_support::run({"/bin/sh", "-c", std::string(ABCTALLY) + " f > log 2>&1"}, options);
+  EXPECT_EQ(r.exit_code, 1);
+  std::ifstream log(dir.path() + "/log", std::ios::binary);
+  const std::string combined((std::istreambuf_iterator<char>(log)), {});
+  EXPECT_EQ(visible(combined),
+            visible("|/Reading file, please wait....\r\nabctally: error reading f: Input/output error\r\n"));
 }
 
 // The text ends at its Ctrl-Z: the file behind it is never read, so that a

@@ -57,6 +57,13 @@ bool tmux_pane::shows_row(const std::string& row) const {
   return std::find(rows.begin(), rows.end(), row) != rows.end();
 }
 
+std::string tmux_pane::styled_screen() const { return tmux({"capture-pane", "-e", "-p"}); }
+
+std::string tmux_pane::format(const std::string& spec) const {
+  std::string text = tmux({"display-message", "-p", spec});
+  return text.substr(0, text.find('\n'));
+}
+
 std::pair<int, int> tmux_pane::cursor() const {
   std::string text = tmux({"display-message", "-p", "#{cursor_x} #{cursor_y}"});
   int x = 0, y = 0;
@@ -70,6 +77,14 @@ void tmux_pane::send_keys(const std::string& keys, bool literal) const {
   } else {
     tmux({"send-keys", keys});
   }
+}
+
+// tmux redraws its screen at once but sets the terminal's size a moment later.
+bool tmux_pane::resize(int columns, int rows) const {
+  tmux({"set-option", "-g", "window-size", "manual"});
+  tmux({"resize-window", "-x", std::to_string(columns), "-y", std::to_string(rows)});
+  const std::string size = std::to_string(rows) + " " + std::to_string(columns) + "\n";
+  return wait_until([&] { return run({"/bin/stty", "-F", tty(), "size"}).out == size; });
 }
 
 std::string tmux_pane::tty() const {

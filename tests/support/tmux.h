@@ -24,10 +24,21 @@ class tmux_pane {
   std::vector<std::string> screen() const;
   // True when one of the screen's rows reads exactly row (trailing blanks aside).
   bool shows_row(const std::string& row) const;
+  // The screen with its colours and attributes, as escape sequences where
+  // a cell is not in the terminal's own (tmux capture-pane -e).
+  std::string styled_screen() const;
   // Cursor column and row, counted from 1.
   std::pair<int, int> cursor() const;
+  // One of tmux's formats for the pane, such as "#{cursor_flag}" (1 while
+  // the cursor is shown), without its line end.
+  std::string format(const std::string& spec) const;
   // Types keys, as tmux send-keys takes them ("Enter", "C-d", or literal text with literal = true).
   void send_keys(const std::string& keys, bool literal = false) const;
+
+  // Makes the terminal this many columns and rows, as a user dragging its
+  // window does: returns once the terminal device has the new size, when
+  // the program has had its notice (SIGWINCH). False if that does not come.
+  bool resize(int columns, int rows) const;
 
   // The terminal device of the pane (/dev/pts/N).
   std::string tty() const;

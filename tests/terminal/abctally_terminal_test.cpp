@@ -176,6 +176,21 @@ TEST(abctally_terminal, open_failure_at_the_top_left) {
   EXPECT_EQ(pane.cursor(), std::make_pair(1, 2));
 }
 
+// With standard output closed the chart cannot be written, on a terminal as
+// anywhere: the terminal the screen is driven through never stands in for
+// it. The screen has been cleared for the chart; the error line is on it.
+TEST(abctally_terminal, closed_standard_output_is_a_write_error) {
+  temp_dir dir;
+  dir.write("notes.txt", "bbbbb ddddd\n");
+  tmux_pane pane("echo left over; " + std::string(ABCTALLY) + " notes.txt >&-", dir.path());
+  ASSERT_TRUE(pane.wait_for_exit()) << pane.dump();
+  EXPECT_EQ(pane.exit_status(), 1) << pane.dump();
+  auto screen = pane.screen();
+  EXPECT_TRUE(screen[0].starts_with("abctally: write error on standard output: ")) << pane.dump();
+  for (std::size_t r = 1; r < 25; ++r) EXPECT_EQ(screen[r], "") << pane.dump();
+  EXPECT_EQ(pane.cursor(), std::make_pair(1, 2)) << pane.dump();
+}
+
 // Reads from a FIFO the test holds open, so that the screen can be looked
 // at in the middle of the reading.
 class reading_from_a_fifo : public ::testing::Test {
@@ -218,6 +233,27 @@ TEST_F(reading_from_a_fifo, indicator_behind_the_progress_message) {
   EXPECT_EQ(pane.exit_status(), 0);
   EXPECT_EQ(pane.screen()[1], "A = 5000                         N = 0") << pane.dump();
   EXPECT_EQ(pane.screen()[2], "B = 1000                         O = 0") << pane.dump();
+}
+
+// A terminal made narrower than the indicator's cell no longer has it: no
+// step is drawn over the (wrapped) message then, and once the terminal is
+// wide enough again the steps are back in their cell.
+TEST_F(reading_from_a_fifo, indicator_waits_while_the_terminal_is_too_narrow_for_its_cell) {
+  start(std::string(ABCTALLY) + " feed");
+  feed(std::string(5000, 'a'));  // "|"
+  tmux_pane& pane = *pane_;
+  ASSERT_TRUE(pane.wait_until([&] { return pane.screen()[0] == "Reading file, please wait....|"; })) << pane.dump();
+  ASSERT_TRUE(pane.resize(20, 25));
+  feed(std::string(1040, 'b'));  // the sixth step, "/", has no cell
+  ASSERT_TRUE(pane.resize(80, 25));
+  ASSERT_TRUE(pane.wait_until([&] { return pane.screen()[0] == "Reading file, please wait....|"; })) << pane.dump();
+  feed(std::string(1000, 'c'));  // the seventh, "-", in its cell
+  ASSERT_TRUE(pane.wait_until([&] { return pane.screen()[0] == "Reading file, please wait....-"; })) << pane.dump();
+  for (const std::string& row : pane.screen()) EXPECT_EQ(row.find('/'), std::string::npos) << pane.dump();
+  end_of_file();
+  ASSERT_TRUE(pane.wait_for_exit()) << pane.dump();
+  EXPECT_EQ(pane.exit_status(), 0);
+  EXPECT_EQ(pane.screen()[0], "Letter Frequency Chart for feed:") << pane.dump();
 }
 
 TEST_F(reading_from_a_fifo, indicator_in_the_corner_when_output_is_redirected) {

@@ -60,4 +60,19 @@ TEST(cursor_model, clearing_and_placing_forget_a_pending_wrap) {
   EXPECT_EQ(model.cursor(), (cursor_position{31, 1}));
 }
 
+// A smaller screen keeps the cursor on it, and its new right margin wraps.
+TEST(cursor_model, a_resized_screen_keeps_the_cursor_on_it) {
+  cursor_model model(80, 25);
+  model.place({31, 25});
+  model.resized(20, 10);
+  EXPECT_EQ(model.cursor(), (cursor_position{20, 10}));
+  EXPECT_EQ(model.columns(), 20);
+  EXPECT_EQ(model.rows(), 10);
+  model.place({1, 1});
+  model.shown(std::string(21, 'x'));
+  EXPECT_EQ(model.cursor(), (cursor_position{2, 2}));
+  model.resized(80, 25);
+  EXPECT_EQ(model.cursor(), (cursor_position{2, 2}));
+}
+
 }  // namespace

@@ -138,6 +138,11 @@ TEST(windows_programs, a_closed_standard_output_is_an_error_line) {
   auto r = run(under_wine(RUSTIK), options);
   expect_error_line(r.err, "rustik: write error on standard output: ");
   EXPECT_EQ(r.exit_code, 3);
+  temp_dir dir;
+  r = run(under_wine(ABCTALLY, {dir.write("notes.txt", "abc")}), options);
+  expect_error_line(r.err, "abctally: write error on standard output: ");
+  EXPECT_EQ(r.err.find("|abctally"), std::string::npos) << visible(r.err);
+  EXPECT_EQ(r.exit_code, 1);
 }
 
 }  // namespace
