@@ -54,7 +54,7 @@ check_texts() {
     grep -q "^ *C:\\>" "$dir/$page.TXT" || fail "$dir/$page.TXT shows no example at a C:\\> prompt"
   done
   check_dos_text "$dir/README.TXT"
-  cmp -s "$dir/README.TXT" <(sed 's/$/\r/' "$source/man/$system/README.TXT") ||
+  cmp -s "$dir/README.TXT" <(sed "s/@VERSION@/$version/g; s/\$/\r/" "$source/man/$system/README.TXT") ||
     fail "$dir/README.TXT is not man/$system/README.TXT"
   check_dos_text "$dir/LICENSE.TXT"
   cmp -s "$dir/LICENSE.TXT" <(sed 's/$/\r/' "$source/LICENSE") || fail "$dir/LICENSE.TXT is not LICENSE"
