@@ -51,7 +51,7 @@ check_texts() {
     grep -q "^NAME"$'\r$' "$dir/$page.TXT" || fail "$dir/$page.TXT is no manual page"
     ! grep -nE '^ *\$ |/dev/|/usr/|TERM|terminal|\([1-9]\)' "$dir/$page.TXT" > "$work/unix-names" ||
       fail "$dir/$page.TXT speaks of Linux: $(head -3 "$work/unix-names")"
-    grep -q "^ *C:\\>" "$dir/$page.TXT" || fail "$dir/$page.TXT shows no example at a C:\\> prompt"
+    grep -q '^ *C:\\>' "$dir/$page.TXT" || fail "$dir/$page.TXT shows no example at a C:\\> prompt"
   done
   check_dos_text "$dir/README.TXT"
   cmp -s "$dir/README.TXT" <(sed "s/@VERSION@/$version/g; s/\$/\r/" "$source/man/$system/README.TXT") ||
