@@ -6,7 +6,8 @@ cmake_minimum_required(VERSION 3.20)
 #
 # A template line `.\"@ dos windows` starts lines for those systems alone,
 # `.\"@ all` lines for every system again; the marks themselves are left
-# out. The keyword table is read from the table's own data
+# out, and so are the template's own notes, lines that start `.\"#`.
+# The keyword table is read from the table's own data
 # (translator/keyword_table.txt), the file the program's table is written
 # from too, so that the page cannot disagree with the program and the page
 # needs no built program (a cross build has none that runs here).
@@ -47,7 +48,7 @@ while(NOT page STREQUAL "")
     else()
       set(keep FALSE)
     endif()
-  elseif(keep)
+  elseif(keep AND NOT line MATCHES "^\\.\\\\\"#")
     string(APPEND kept "${line}\n")
   endif()
 endwhile()
