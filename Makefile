@@ -11,7 +11,7 @@ DESTDIR    ?=
 # burying the warnings.
 MAKEFLAGS  += --no-print-directory
 
-.PHONY: all test test-large fuzz bench install uninstall deb clean deps-build deps-test dos test-dos release test-release
+.PHONY: all test test-large fuzz bench install uninstall deb clean deps-build deps-test dos test-dos release test-release help
 
 # The programs and their manual pages; the tests are left alone, and are
 # configured only once `make test` asks for them.
@@ -136,3 +136,25 @@ deps-test:
 # Every tree the rules above make, and CI's (build-clang, build-sanitize).
 clean:
 	rm -rf $(BUILD) $(DOS_BUILD) $(WINDOWS_BUILD) $(RELEASE_BUILD) build-fuzz build-clang build-sanitize
+
+# Every target, one a line (a test checks that none is left out).
+help:
+	@printf '%s\n' \
+	  'make               the three programs and their manual pages, into $(BUILD)/' \
+	  'make test          builds and runs every test (but test-large)' \
+	  'make test-large    the tests of inputs beyond 4 GiB (minutes)' \
+	  'make fuzz          each fuzz target for FUZZ_SECONDS (clang, libFuzzer, sanitizers)' \
+	  'make bench         throughput against peers (bench/run.sh)' \
+	  'make install       the programs, pages and documents under PREFIX (and DESTDIR)' \
+	  'make uninstall     removes what make install put in place' \
+	  'make deb           a Debian package, into $(BUILD)/' \
+	  'make dos           the DOS programs, into $(DOS_BUILD)/' \
+	  'make test-dos      the DOS programs in DOSBox' \
+	  'make windows       the Windows programs, into $(WINDOWS_BUILD)/' \
+	  'make test-windows  the Windows programs and unit tests under wine' \
+	  'make release       every download, into $(BUILD)/release/' \
+	  'make test-release  the downloads checked as a user gets them' \
+	  'make deps-build    installs what building needs (Debian)' \
+	  'make deps-test     installs what the tests need (Debian)' \
+	  'make clean         removes every build tree' \
+	  'make help          this list'

@@ -3,7 +3,7 @@
 # (as the program shows it, in upper case) and @translation@ replaced by the
 # entry's texts passed through the function ESCAPE(text out_variable), all
 # into the variable OUT. Used by the scripts that write the program's table
-# (keyword_rows.cmake) and the manual page's (man/keyword_table.cmake), so
+# (keyword_rows.cmake) and the manual pages' (man/page.cmake), so
 # that both read the file alike.
 #
 # The text is cut into lines by hand rather than through a CMake list: a

@@ -186,7 +186,7 @@ void dos_session::prepare() {
     table_folders_[case_key(c)] = s.folder;
     add(std::move(s));
   }
-  for (std::vector<step> (*steps)() : {screen_steps, start_steps})
+  for (std::vector<step> (*steps)() : {screen_steps, start_steps, example_steps})
     for (step& s : steps()) add(std::move(s));
   if (!problem_.empty()) return;
   run_dosbox();

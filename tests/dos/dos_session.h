@@ -62,6 +62,7 @@ std::string program_command(step& s, program which, const std::vector<std::strin
 // The steps of the tests beside the table's, each made by its test's file.
 std::vector<step> screen_steps();  // dos_screen_test.cpp
 std::vector<step> start_steps();   // dos_start_test.cpp
+std::vector<step> example_steps(); // dos_examples_test.cpp
 
 class dos_session {
  public:

@@ -50,7 +50,7 @@ check_installed() {
     fail "rustik.1 and rustik /w disagree: $(head "$scratch/table-diff")"
 
   # The help screens send the reader to the README; the licence is LICENSE's.
-  cmp -s "$doc/README.md" "$source/README.md" || fail "$doc/README.md is not the README"
+  cmp -s <(zcat "$doc/README.md.gz") "$source/README.md" || fail "$doc/README.md.gz is not the README"
   [[ $(head -1 "$doc/copyright") == "Format: https://www.debian.org/doc/packaging-manuals/copyright-format/1.0/" ]] ||
     fail "$doc/copyright is not machine-readable: $(head -1 "$doc/copyright")"
   # Its licence paragraph, the indent taken off, is LICENSE after the holder's line.
@@ -99,7 +99,7 @@ arch=$(dpkg --print-architecture)
 lintian --fail-on error,warning "$deb" > "$scratch/lintian" 2>&1 || fail "lintian: $(cat "$scratch/lintian")"
 dpkg-deb -c "$deb" > "$scratch/contents"
 for file in ./usr/bin/rustik ./usr/bin/abctally ./usr/bin/wordsift ./usr/share/man/man1/rustik.1.gz \
-  ./usr/share/doc/dostext/copyright ./usr/share/doc/dostext/changelog.gz ./usr/share/doc/dostext/README.md; do
+  ./usr/share/doc/dostext/copyright ./usr/share/doc/dostext/changelog.gz ./usr/share/doc/dostext/README.md.gz; do
   grep -q " $file\$" "$scratch/contents" || fail "$file missing from the package"
 done
 dpkg-deb -x "$deb" "$scratch/root"

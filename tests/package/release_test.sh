@@ -31,7 +31,7 @@ for program in rustik abctally wordsift; do
 done
 
 # Text as DOS shows it: printable ASCII, every line ended by CR LF, at most
-# 80 columns.
+# 79 columns (a line of 80 would wrap the cursor onto a blank line).
 check_dos_text() {
   local file=$1
   [[ -s $file ]] || fail "$file is empty"
@@ -39,17 +39,23 @@ check_dos_text() {
   ! tr -d '\r' < "$file" | grep -q '[^ -~]' || fail "$file holds a byte that is not printable ASCII"
   ! sed 's/\r$//' "$file" | grep -q $'\r' || fail "$file holds a CR that ends no line"
   [[ $(grep -c $'\r$' "$file") == $(wc -l < "$file") ]] || fail "$file has lines that end in LF alone"
-  (( $(tr -d '\r' < "$file" | wc -L) <= 80 )) || fail "$file has lines wider than 80 columns"
+  (( $(tr -d '\r' < "$file" | wc -L) <= 79 )) || fail "$file has lines wider than 79 columns"
 }
-# The texts of both zips: the manuals (the pages rendered: NAME first), the
-# README and the licence, as CR LF copies of the files in the tree.
+# The texts of a zip: the manuals (the system's pages rendered: NAME
+# first, and none of what only Linux has), the system's own README and the
+# licence, as CR LF copies of the files in the tree.
 check_texts() {
-  local dir=$1 page
+  local system=$1 dir=$2 page
   for page in RUSTIK ABCTALLY WORDSIFT; do
     check_dos_text "$dir/$page.TXT"
     grep -q "^NAME"$'\r$' "$dir/$page.TXT" || fail "$dir/$page.TXT is no manual page"
+    ! grep -nE '^ *\$ |/dev/|/usr/|TERM|terminal|\([1-9]\)' "$dir/$page.TXT" > "$work/unix-names" ||
+      fail "$dir/$page.TXT speaks of Linux: $(head -3 "$work/unix-names")"
+    grep -q '^ *C:\\>' "$dir/$page.TXT" || fail "$dir/$page.TXT shows no example at a C:\\> prompt"
   done
   check_dos_text "$dir/README.TXT"
+  cmp -s "$dir/README.TXT" <(sed "s/@VERSION@/$version/g; s/\$/\r/" "$source/man/$system/README.TXT") ||
+    fail "$dir/README.TXT is not man/$system/README.TXT"
   check_dos_text "$dir/LICENSE.TXT"
   cmp -s "$dir/LICENSE.TXT" <(sed 's/$/\r/' "$source/LICENSE") || fail "$dir/LICENSE.TXT is not LICENSE"
 }
@@ -80,7 +86,7 @@ for field in Title Version Entered-date Description Keywords Author Maintained-b
 done
 grep -qx "Version: *$version" "$work/lsm" || fail "DOSTEXT.LSM is not of version $version"
 grep -q '^Copying-policy: *MIT' "$work/lsm" || fail "DOSTEXT.LSM names another licence"
-check_texts "$work/dos/DOC/DOSTEXT"
+check_texts dos "$work/dos/DOC/DOSTEXT"
 # The source as git archive has it, every file.
 zipinfo -1 "$work/dos/SOURCE/DOSTEXT/SOURCES.ZIP" > "$work/source-names"
 tar -tzf "$release/dostext-$version.tar.gz" | grep -v '/$' | sort > "$work/tar-names"
@@ -101,7 +107,7 @@ rustik.exe
 wordsift.exe
 NAMES
 unzip -q "$zip" -d "$work/windows"
-check_texts "$work/windows"
+check_texts windows "$work/windows"
 for program in rustik abctally wordsift; do
   ! x86_64-w64-mingw32-objdump -h "$work/windows/$program.exe" | grep -q ' \.debug' ||
     fail "$program.exe carries debug sections"

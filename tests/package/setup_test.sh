@@ -61,6 +61,13 @@ cache_compiler() { sed -n 's/^CMAKE_CXX_COMPILER:[A-Z]*=//p' "$1/CMakeCache.txt"
 [[ $(cache_compiler "$scratch/switched") == "$(cache_compiler "$scratch/fresh")" ]] ||
   fail "after CMAKE_ARGS=-DCMAKE_CXX_COMPILER=$other, a plain configure kept $(cache_compiler "$scratch/switched")"
 
+echo "== make help names every target"
+make -s -C "$source" help > "$scratch/help" 2>&1 || fail "make help: $(cat "$scratch/help")"
+for target in $(sed -n 's/^\.PHONY: *//p' "$source/Makefile"); do
+  grep -q "^make $target " "$scratch/help" || [[ $target == all ]] || fail "make help does not name $target"
+done
+grep -q "^make  " "$scratch/help" || fail "make help does not name the default target"
+
 echo "== make clean removes every tree the Makefile makes, and nothing else"
 tree=$scratch/tree
 mkdir -p "$tree"
