@@ -27,7 +27,7 @@ struct vector_ops {
   static constexpr bool skips_chunks = true;
   using vec = typename isa::vec;
 
-  static chunk_masks masks_of(vec bytes) {
+  TIERS_RULE static chunk_masks masks_of(vec bytes) {
     vec moved = isa::add(isa::bit_or(bytes, isa::splat(0x20)), isa::splat(static_cast<char>(0x80 - 'a')));
     std::uint64_t letters = isa::bits(isa::greater(isa::splat(static_cast<char>(-128 + 26)), moved));
     return {letters, letters | isa::bits(isa::eq(bytes, ' '))};
@@ -36,7 +36,7 @@ struct vector_ops {
   // The bytes past the end of a block are not read: a short vector is
   // loaded as its first bytes and zeros, which are neither letters nor
   // spaces.
-  static chunk_masks masks(const char* p, std::size_t left) {
+  TIERS_RULE static chunk_masks masks(const char* p, std::size_t left) {
     chunk_masks m;
     if (left >= 64) [[likely]] {
       for (std::size_t i = 0; i < 64; i += isa::width) add(m, masks_of(isa::load(p + i)), i);
@@ -46,21 +46,21 @@ struct vector_ops {
       add(m, masks_of(left - i >= isa::width ? isa::load(p + i) : isa::load_first(p + i, left - i)), i);
     return m;
   }
-  static void add(chunk_masks& m, chunk_masks part, std::size_t at) {
+  TIERS_RULE static void add(chunk_masks& m, chunk_masks part, std::size_t at) {
     m.letters |= part.letters << at;
     m.word_bytes |= part.word_bytes << at;
   }
 
   // A word copied in whole vectors when the block has room to read past it,
   // else as it is.
-  static char* copy(char* out, std::string_view word, const char* readable_end) {
+  TIERS_RULE static char* copy(char* out, std::string_view word, const char* readable_end) {
     if (static_cast<std::size_t>(readable_end - word.data()) < word.size() + isa::width) return rules::put(out, word);
     for (std::size_t i = 0; i < word.size(); i += isa::width) isa::copy(out + i, word.data() + i);
     return out + word.size();
   }
   // A word within a chunk: 64 bytes copied whatever its size, when they
   // can be read, so that the copy takes no branch on the size.
-  static char* copy_short(char* out, std::string_view word, const char* readable_end) {
+  TIERS_RULE static char* copy_short(char* out, std::string_view word, const char* readable_end) {
     if (readable_end - word.data() < 64) return rules::put(out, word);
     for (std::size_t i = 0; i < 64; i += isa::width) isa::copy(out + i, word.data() + i);
     return out + word.size();

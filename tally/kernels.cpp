@@ -26,7 +26,7 @@ namespace {
 // returns, among the bytes as read. Upper case is folded to lower (no other
 // byte becomes a letter).
 template <class isa, std::size_t letters, bool with_returns = false>
-inline void count_pass(const unsigned char* p, std::size_t vectors, std::size_t first, count_table& totals,
+TIERS_RULE void count_pass(const unsigned char* p, std::size_t vectors, std::size_t first, count_table& totals,
                        std::uint64_t* returns = nullptr) {
   using vec = typename isa::vec;
   vec counters[letters];
@@ -45,7 +45,7 @@ inline void count_pass(const unsigned char* p, std::size_t vectors, std::size_t 
 }
 
 template <class isa, bool text_mode>
-inline std::size_t count_vectors_by_compares(const unsigned char* text, std::size_t size, count_table& totals,
+TIERS_RULE std::size_t count_vectors_by_compares(const unsigned char* text, std::size_t size, count_table& totals,
                                              std::uint64_t& returns) {
   std::size_t done = 0;
   while (size - done >= isa::width) {

@@ -120,6 +120,12 @@ class feature_set {
 // primitives it calls (flatten), so that no vector crosses a function
 // compiled without its instruction set.
 #define TIERS_KERNEL __attribute__((flatten))
+// A rule template, written once for every tier, has no target of its own,
+// so that it must be inlined into its kernel: were it called, a vector would
+// cross between functions of different instruction sets, whose calling
+// conventions differ (clang's flatten leaves such a function out of line
+// when it has its own calls to make).
+#define TIERS_RULE __attribute__((always_inline)) inline
 
 constexpr feature_set tier_features(tier t) {
   switch (t) {
