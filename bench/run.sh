@@ -9,7 +9,7 @@
 # Environment: BUILD (default build), MIB (size of each input, default 128),
 # ROUNDS (default 5), BENCH_CPU (the core, default 2), BENCH_DATA (where the
 # inputs are kept, default BUILD/bench-data: never the source tree),
-# STARTUP_RUNS (runs of each command in a round of the start-up row,
+# STARTUP_RUNS (the start-up row's runs of each command, times ROUNDS;
 # default 200).
 #
 # Inputs: prose (the text fortune files of Debian's fortunes packages, over
@@ -196,26 +196,18 @@ bench_abctally() {
 }
 
 # Start-up: each program on empty input beside `cat /dev/null`, in the
-# same run. One exec is about a millisecond, too short to time alone: each
-# round runs every command $startup_runs times over, pinned, alternated
-# round by round; the median of the rounds' time per run, and its ratio to
-# cat's (time over time: below 1 is faster than cat).
+# same run. One run is about a millisecond, and a shared machine's load
+# comes and goes: so the commands take turns run by run (cat, rustik,
+# wordsift, abctally, cat, ...), $rounds x $startup_runs runs of each, all
+# from one shell pinned to the core, each run timed on its own by the
+# shell's clock ($EPOCHREALTIME, no process of its own). The median run of
+# each, and its time over cat's (below 1 is faster than cat).
 startup_runs=${STARTUP_RUNS:-200}
-# One batch: COMMAND... run $startup_runs times on empty input, pinned; the
-# nanoseconds per run.
-startup_batch() {
-  taskset -c "$cpu" bash -c '
-    runs=$1; shift
-    start=$(date +%s%N)
-    for ((i = 0; i < runs; i++)); do "$@" < /dev/null > /dev/null 2>&1 || true; done
-    end=$(date +%s%N)
-    echo $(( (end - start) / runs ))' startup "$startup_runs" "$@"
-}
 
 bench_startup() {
   # "exit code|command line": on empty input, rustik and wordsift end
   # with 1 (no word translated, no string found).
-  local entries=("0|cat /dev/null") p entry codes=() lines=() line status
+  local entries=("0|cat /dev/null") p entry lines=() line status
   for p in "${programs[@]}"; do
     case $p in
       rustik) entries+=("1|$build/rustik") ;;
@@ -224,7 +216,7 @@ bench_startup() {
     esac
   done
   for entry in "${entries[@]}"; do
-    codes+=("${entry%%|*}") lines+=("${entry#*|}")
+    lines+=("${entry#*|}")
     read -ra line <<< "${entry#*|}"
     status=0
     "${line[@]}" < /dev/null > /dev/null 2>&1 || status=$?
@@ -233,24 +225,30 @@ bench_startup() {
       exit 1
     fi
   done
-  local times=() round i
-  for ((round = 0; round < rounds; round++)); do
-    for i in "${!lines[@]}"; do
-      read -ra line <<< "${lines[$i]}"
-      times+=("$i $(startup_batch "${line[@]}")")
-    done
-  done
-  echo "start-up: empty input, each beside cat /dev/null (pinned to cpu $cpu, $rounds alternated rounds" \
-       "of $startup_runs runs each, medians)"
+  # "index microseconds" for every run.
+  local times
+  times=$(taskset -c "$cpu" bash -c '
+    runs=$1; shift
+    for ((r = 0; r < runs; r++)); do
+      for ((i = 1; i <= $#; i++)); do
+        read -ra line <<< "${!i}"
+        start=${EPOCHREALTIME/[.,]/}
+        "${line[@]}" < /dev/null > /dev/null 2>&1
+        end=${EPOCHREALTIME/[.,]/}
+        echo "$((i - 1)) $((end - start))"
+      done
+    done' startup $((rounds * startup_runs)) "${lines[@]}") || true
+  echo "start-up: empty input, each beside cat /dev/null (pinned to cpu $cpu, $((rounds * startup_runs))" \
+       "runs of each in turn, medians)"
   printf '  %-34s %9s  %s\n' command ms/run "time over cat's"
-  local peer_ns="" ns ratio
+  local peer_us="" us ratio i
   for i in "${!lines[@]}"; do
-    ns=$(printf '%s\n' "${times[@]}" | awk -v i="$i" '$1 == i { print $2 }' | sort -n |
-         awk '{ t[NR] = $1 } END { print (NR % 2) ? t[(NR + 1) / 2] : int((t[NR / 2] + t[NR / 2 + 1]) / 2) }')
-    [[ -z $peer_ns ]] && peer_ns=$ns
-    ratio=$( (( i == 0 )) && echo "(the peer)" || awk -v p="$peer_ns" -v n="$ns" 'BEGIN { printf "%.2fx", n / p }')
-    NAME=${lines[$i]#"$build/"} awk -v ns="$ns" -v r="$ratio" \
-      'BEGIN { printf "  %-34s %9.3f  %s\n", ENVIRON["NAME"], ns / 1e6, r }'
+    us=$(awk -v i="$i" '$1 == i { print $2 }' <<< "$times" | sort -n |
+         awk '{ t[NR] = $1 } END { print (NR % 2) ? t[(NR + 1) / 2] : (t[NR / 2] + t[NR / 2 + 1]) / 2 }')
+    [[ -z $peer_us ]] && peer_us=$us
+    ratio=$( (( i == 0 )) && echo "(the peer)" || awk -v p="$peer_us" -v n="$us" 'BEGIN { printf "%.2fx", n / p }')
+    NAME=${lines[$i]#"$build/"} awk -v us="$us" -v r="$ratio" \
+      'BEGIN { printf "  %-34s %9.3f  %s\n", ENVIRON["NAME"], us / 1e3, r }'
   done
 }
 
