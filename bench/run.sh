@@ -4,9 +4,13 @@
 # tier (the bench-only builds in BUILD/bench), pinned to one core, in
 # alternated rounds; the median of each, and its throughput over the peer's.
 #   bench/run.sh [rustik|wordsift|abctally ...]     (default: all)
+# Then the start-up of each program on empty input beside cat's, and the
+# peak resident memory of each on the prose.
 # Environment: BUILD (default build), MIB (size of each input, default 128),
 # ROUNDS (default 5), BENCH_CPU (the core, default 2), BENCH_DATA (where the
-# inputs are kept, default BUILD/bench-data: never the source tree).
+# inputs are kept, default BUILD/bench-data: never the source tree),
+# STARTUP_RUNS (the start-up row's runs of each command, times ROUNDS;
+# default 200).
 #
 # Inputs: prose (the text fortune files of Debian's fortunes packages, over
 # and over), the generated text of gen-text.awk, and a binary file made of
@@ -65,13 +69,17 @@ fi
 
 mib_of() { awk -v b="$(size_of "$1")" 'BEGIN { printf "%.1f", b / 1048576 }'; }
 
-# Peak resident memory of a command line, KiB; the command must end with its code.
+# Peak resident memory, KiB, of COMMAND with INPUT on its standard input;
+# it must end with CODE. Run by time(1) itself, not through a shell, whose
+# own pages would count: the peak is kept across exec.
+#   peak_kib CODE INPUT COMMAND [ARGUMENT ...]
 peak_kib() {
-  local code=$1 line=$2 report status=0
+  local code=$1 input=$2 report status=0
+  shift 2
   report=$(mktemp)
-  /usr/bin/time -o "$report" -f %M bash -c "$line" > /dev/null 2>&1 || status=$?
+  /usr/bin/time -o "$report" -f %M "$@" < "$input" > /dev/null 2>&1 || status=$?
   if (( status != code )); then
-    echo "bench: '$line' ended with exit code $status, not $code" >&2
+    echo "bench: '$*' ended with exit code $status, not $code" >&2
     rm -f "$report"
     exit 1
   fi
@@ -167,7 +175,6 @@ bench_rustik() {
   for input in "$prose" "$text"; do
     compare_program rustik rustik 1 "< FILE" "$input" "tr a-z A-Z|0|tr a-z A-Z < FILE"
   done
-  echo "  peak resident memory, rustik < $(basename "$prose") ($mib MiB): $(peak_kib 1 "$build/rustik < '$prose'") KiB"
 }
 
 bench_wordsift() {
@@ -177,9 +184,7 @@ bench_wordsift() {
     compare_program wordsift wordsift 1 "FILE 5 /Q" "$input" "strings -n 5|0|strings -n 5 FILE"
   done
   echo "  peak resident memory, wordsift $(basename "$binary") 5 /Q ($mib MiB):" \
-       "$(peak_kib 1 "$build/wordsift '$binary' 5 /Q") KiB"
-  echo "  peak resident memory, wordsift $(basename "$prose") 5 /Q ($mib MiB):" \
-       "$(peak_kib 1 "$build/wordsift '$prose' 5 /Q") KiB"
+       "$(peak_kib 1 /dev/null "$build/wordsift" "$binary" 5 /Q) KiB"
 }
 
 bench_abctally() {
@@ -188,7 +193,76 @@ bench_abctally() {
   for input in "$prose" "$text"; do
     compare_program abctally abctally 0 "FILE" "$input" "tr a-z A-Z|0|tr a-z A-Z < FILE"
   done
-  echo "  peak resident memory, abctally $(basename "$prose") ($mib MiB): $(peak_kib 0 "$build/abctally '$prose'") KiB"
+}
+
+# Start-up: each program on empty input beside `cat /dev/null`, in the
+# same run. One run is about a millisecond, and a shared machine's load
+# comes and goes: so the commands take turns run by run (cat, rustik,
+# wordsift, abctally, cat, ...), $rounds x $startup_runs runs of each, all
+# from one shell pinned to the core, each run timed on its own by the
+# shell's clock ($EPOCHREALTIME, no process of its own). The median run of
+# each, and its time over cat's (below 1 is faster than cat).
+startup_runs=${STARTUP_RUNS:-200}
+
+bench_startup() {
+  # "exit code|command line": on empty input, rustik and wordsift end
+  # with 1 (no word translated, no string found).
+  local entries=("0|cat /dev/null") p entry lines=() line status
+  for p in "${programs[@]}"; do
+    case $p in
+      rustik) entries+=("1|$build/rustik") ;;
+      wordsift) entries+=("1|$build/wordsift /dev/null 5 /Q") ;;
+      abctally) entries+=("0|$build/abctally /dev/null") ;;
+    esac
+  done
+  for entry in "${entries[@]}"; do
+    lines+=("${entry#*|}")
+    read -ra line <<< "${entry#*|}"
+    status=0
+    "${line[@]}" < /dev/null > /dev/null 2>&1 || status=$?
+    if (( status != ${entry%%|*} )); then
+      echo "bench: '${entry#*|}' on empty input ended with exit code $status, not ${entry%%|*}" >&2
+      exit 1
+    fi
+  done
+  # "index microseconds" for every run.
+  local times
+  times=$(taskset -c "$cpu" bash -c '
+    runs=$1; shift
+    for ((r = 0; r < runs; r++)); do
+      for ((i = 1; i <= $#; i++)); do
+        read -ra line <<< "${!i}"
+        start=${EPOCHREALTIME/[.,]/}
+        "${line[@]}" < /dev/null > /dev/null 2>&1
+        end=${EPOCHREALTIME/[.,]/}
+        echo "$((i - 1)) $((end - start))"
+      done
+    done' startup $((rounds * startup_runs)) "${lines[@]}") || true
+  echo "start-up: empty input, each beside cat /dev/null (pinned to cpu $cpu, $((rounds * startup_runs))" \
+       "runs of each in turn, medians)"
+  printf '  %-34s %9s  %s\n' command ms/run "time over cat's"
+  local peer_us="" us ratio i
+  for i in "${!lines[@]}"; do
+    us=$(awk -v i="$i" '$1 == i { print $2 }' <<< "$times" | sort -n |
+         awk '{ t[NR] = $1 } END { print (NR % 2) ? t[(NR + 1) / 2] : (t[NR / 2] + t[NR / 2 + 1]) / 2 }')
+    [[ -z $peer_us ]] && peer_us=$us
+    ratio=$( (( i == 0 )) && echo "(the peer)" || awk -v p="$peer_us" -v n="$us" 'BEGIN { printf "%.2fx", n / p }')
+    NAME=${lines[$i]#"$build/"} awk -v us="$us" -v r="$ratio" \
+      'BEGIN { printf "  %-34s %9.3f  %s\n", ENVIRON["NAME"], us / 1e3, r }'
+  done
+}
+
+# Peak resident memory of each program on the prose, beside cat's.
+bench_memory() {
+  local report="cat $(peak_kib 0 /dev/null cat "$prose") KiB" p
+  for p in "${programs[@]}"; do
+    case $p in
+      rustik) report+=", rustik $(peak_kib 1 "$prose" "$build/rustik") KiB" ;;
+      wordsift) report+=", wordsift $(peak_kib 1 /dev/null "$build/wordsift" "$prose" 5 /Q) KiB" ;;
+      abctally) report+=", abctally $(peak_kib 0 /dev/null "$build/abctally" "$prose") KiB" ;;
+    esac
+  done
+  echo "peak resident memory, $(basename "$prose") ($mib MiB): $report"
 }
 
 programs=("$@")
@@ -204,3 +278,6 @@ for p in "${programs[@]}"; do
   echo
   "bench_$p"
 done
+echo
+bench_startup
+bench_memory

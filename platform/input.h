@@ -5,8 +5,8 @@
 
 #include <cstddef>
 #include <span>
-#include <vector>
 
+#include "byte_buffer.h"
 #include "stream.h"
 
 namespace platform {
@@ -32,7 +32,7 @@ class binary_input {
 
  private:
   stream& from_;
-  std::vector<char> block_;
+  byte_buffer block_;
   read_result done_{};
   bool finished_ = false;
 };

@@ -7,8 +7,8 @@
 #include <cstddef>
 #include <string>
 #include <string_view>
-#include <vector>
 
+#include "byte_buffer.h"
 #include "stream.h"
 
 namespace platform {
@@ -71,7 +71,7 @@ class text_output {
   stream& to_;
   std::size_t block_size_;
   bool at_once_;
-  std::vector<char> buffer_;
+  byte_buffer buffer_;
   std::size_t used_ = 0;
   int error_ = 0;
   console* screen_ = nullptr;

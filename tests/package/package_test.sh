@@ -90,13 +90,18 @@ arch=$(dpkg --print-architecture)
 [[ $(dpkg-deb -f "$deb" Package) == dostext ]] || fail "Package: $(dpkg-deb -f "$deb" Package)"
 [[ $(dpkg-deb -f "$deb" Architecture) == "$arch" ]] || fail "Architecture: $(dpkg-deb -f "$deb" Architecture)"
 [[ -n $(dpkg-deb -f "$deb" Version) ]] || fail "no Version"
-[[ $(dpkg-deb -f "$deb" Depends) == *libc6* && $(dpkg-deb -f "$deb" Depends) == *libstdc++6* ]] ||
+# The C++ runtime is linked in (DOSTEXT_DEBIAN_HARDENING): libc is all.
+[[ $(dpkg-deb -f "$deb" Depends) == *libc6* && $(dpkg-deb -f "$deb" Depends) != *libstdc++* ]] ||
   fail "Depends: $(dpkg-deb -f "$deb" Depends)"
 [[ $(dpkg-deb -f "$deb" Version) == "$version" ]] || fail "Version: $(dpkg-deb -f "$deb" Version), not $version"
 [[ $(dpkg-deb -f "$deb" Description) == *wordsift* ]] || fail "Description: $(dpkg-deb -f "$deb" Description)"
 # Errors and warnings alike: no copyright, no changelog, a description line
 # too long, unstripped programs.
 lintian --fail-on error,warning "$deb" > "$scratch/lintian" 2>&1 || fail "lintian: $(cat "$scratch/lintian")"
+# Debian's hardening, the unneeded .comment, and our overrides still needed.
+lintian --pedantic -I "$deb" > "$scratch/lintian" 2>&1 || true
+! grep -E 'hardening-|binary-has-unneeded-section|unused-override|mismatched-override' "$scratch/lintian" ||
+  fail "lintian --pedantic -I: $(cat "$scratch/lintian")"
 dpkg-deb -c "$deb" > "$scratch/contents"
 for file in ./usr/bin/rustik ./usr/bin/abctally ./usr/bin/wordsift ./usr/share/man/man1/rustik.1.gz \
   ./usr/share/doc/dostext/copyright ./usr/share/doc/dostext/changelog.gz ./usr/share/doc/dostext/README.md.gz; do
