@@ -15,8 +15,8 @@
 #include <string_view>
 #include <vector>
 
-#include "arguments.h"
 #include "cpu_tiers.h"
+#include "scan_settings.h"
 
 namespace scanner {
 
