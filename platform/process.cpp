@@ -5,9 +5,9 @@
 
 namespace platform {
 
-int program::fail(std::string_view what, int error) const {
+int program::fail(std::string_view what, system::error_code error) const {
   std::string line;
-  line.append(name_).append(": ").append(what).append(": ").append(error_text(error)).append("\r\n");
+  line.append(name_).append(": ").append(what).append(": ").append(system::error_text(error)).append("\r\n");
   standard_error().write_all(line);
   return failure_code_;
 }

@@ -1,15 +1,34 @@
 #include "stream.h"
 
+#ifdef DOSTEXT_FAULT_SEAM
+#include "fault_seam.h"
+#endif
+
 namespace platform {
+namespace {
+
+// Every read and write of a stream goes through these: to the system, or
+// in the test-only variants of the programs through the fault seam first.
+#ifdef DOSTEXT_FAULT_SEAM
+using fault_seam::read;
+using fault_seam::write;
+#else
+using system::read;
+using system::write;
+#endif
+
+}  // namespace
+
+system::transfer stream::read(std::span<char> buffer) { return platform::read(handle_, buffer.data(), buffer.size()); }
 
 system::transfer stream::write_all(std::string_view bytes) {
   std::size_t written = 0;
   while (written < bytes.size()) {
-    system::transfer t = system::write(handle_, bytes.data() + written, bytes.size() - written);
-    if (t.error != 0) return {written, t.error};
+    system::transfer t = platform::write(handle_, bytes.data() + written, bytes.size() - written);
+    if (t.error) return {written, t.error};
     written += t.bytes;
   }
-  return {written, 0};
+  return {written, {}};
 }
 
 stream& standard_input() {
@@ -28,7 +47,7 @@ stream& standard_error() {
 }
 
 file file::open_for_reading(const std::string& path) {
-  int error = 0;
+  system::error_code error;
   system::handle h = system::open_for_reading(path.c_str(), error);
   return file(h, error);
 }
