@@ -226,6 +226,11 @@ std::string repeated(std::string_view text, int times) {
 void add_faults(std::vector<program_case>& cases) {
   for (unsigned system : {linux_system, windows_system, dos_system}) {
     const std::string read_fault = fault_text(fault::read, system), write_fault = fault_text(fault::write, system);
+    // In DOSBox standard error is the screen, where abctally draws its
+    // indicator's steps in one cell, the first at once and the others at
+    // the screen's pace (of a clock that ticks every 55 ms), and clears it
+    // for the chart.
+    const bool error_on_screen = system == dos_system;
     // 14 bytes a line: the failure comes 2 bytes into line 358, inside "it".
     cases.push_back({.name = "read_fault_keeps_the_text_translated_before_it",
                      .which = program::rustik,
@@ -248,16 +253,18 @@ void add_faults(std::vector<program_case>& cases) {
                      .systems = system,
                      .fails = fault::read,
                      .fails_after = 3000});
+    // Two steps of the indicator; on the screen, where the second would
+    // come at the clock's pace, the failure comes within the first.
     cases.push_back({.name = "read_fault_keeps_the_indicator_and_shows_no_chart",
                      .which = program::abctally,
                      .args = {"f"},
                      .files = {{"f", std::string(5000, 'a')}},
                      .out = "Reading file, please wait....",
-                     .err = "|/abctally: error reading f: " + read_fault + "\r\n",
+                     .err = (error_on_screen ? "|" : "|/") + ("abctally: error reading f: " + read_fault + "\r\n"),
                      .exit_code = 1,
                      .systems = system,
                      .fails = fault::read,
-                     .fails_after = 2500});
+                     .fails_after = error_on_screen ? 1500u : 2500u});
 
     // 21 bytes a line out: the failure comes inside line 48.
     const std::string translated = crlf(repeated("hit is nary a thang\n", 100));
@@ -286,7 +293,8 @@ void add_faults(std::vector<program_case>& cases) {
                      .args = chart.args,
                      .files = chart.files,
                      .out = chart.out.substr(0, 40),
-                     .err = chart.err + "abctally: write error on standard output: " + write_fault + "\r\n",
+                     .err = (error_on_screen ? "" : chart.err) + "abctally: write error on standard output: " + write_fault +
+                            "\r\n",
                      .exit_code = 1,
                      .systems = system,
                      .fails = fault::write,
