@@ -206,10 +206,10 @@ void add_abctally(std::vector<program_case>& cases) {
 // --- faults: a read or a write that fails part of the way ------------------
 
 // The words of each system for its read fault and its write fault
-// (system::read_fault and system::write_fault, as its error_text gives them).
+// (system::read_fault and system::write_fault, as its error_text gives
+// them): EIO's on Linux; DOS's and wine's for their read and write faults.
 std::string fault_text(fault f, unsigned system) {
   if (system == linux_system) return "Input/output error";
-  if (system == windows_system) return f == fault::read ? "Read fault" : "Write fault";
   return f == fault::read ? "Read fault" : "Write fault";
 }
 
