@@ -12,6 +12,7 @@
 namespace program_cases {
 
 using testing_support::crlf;
+using testing_support::repeated;
 
 std::string with_stamp_hidden(std::string out) {
   // "Compiled HH:MM:SS / Mon DD YYYY": a digit wherever the form has a 9,
@@ -211,12 +212,6 @@ void add_abctally(std::vector<program_case>& cases) {
 std::string fault_text(fault f, unsigned system) {
   if (system == linux_system) return "Input/output error";
   return f == fault::read ? "Read fault" : "Write fault";
-}
-
-std::string repeated(std::string_view text, int times) {
-  std::string all;
-  for (int i = 0; i < times; ++i) all += text;
-  return all;
 }
 
 // What came before the failure stays written, one line tells of it, and

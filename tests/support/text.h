@@ -2,6 +2,7 @@
 // every system the tests are built for.
 #pragma once
 
+#include <cstddef>
 #include <string>
 #include <string_view>
 
@@ -13,5 +14,8 @@ std::string visible(std::string_view bytes);
 
 // "\n" written as "\r\n": what a text stream makes of a text.
 std::string crlf(std::string_view text);
+
+// piece, times times over.
+std::string repeated(std::string_view piece, std::size_t times);
 
 }  // namespace testing_support

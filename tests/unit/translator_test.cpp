@@ -29,6 +29,7 @@ using namespace std::string_literals;
 using testing_support::crlf;
 using testing_support::find_keyword;
 using testing_support::keyword_by_the_rules;
+using testing_support::repeated;
 using testing_support::translated_by_the_rules;
 using testing_support::upcase_copy;
 using testing_support::visible;
@@ -178,12 +179,6 @@ struct filter_case {
 };
 
 const std::string long_word(300, 'q');
-
-std::string repeated(std::string_view piece, std::size_t times) {
-  std::string out;
-  for (std::size_t i = 0; i < times; ++i) out += piece;
-  return out;
-}
 
 const filter_case filter_cases[] = {
     {"example_toy", "It isn't nothing, just a toy.\n", "hit ain't nary a thang, jest a gee-haw whimmy-diddle.\n"},
