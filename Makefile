@@ -73,7 +73,8 @@ DOSTEXT_DOS_PROGRAMS ?= $(DOS_BUILD)
 # the DOS build's own (in $(DOS_BUILD)/tests/dos/faults, built with
 # DOSTEST.EXE), when the programs under test are the DOS build's too. For
 # other programs (a release's) those cases are skipped.
-DOSTEXT_DOS_FAULT_PROGRAMS ?= $(if $(filter $(abspath $(DOS_BUILD)),$(abspath $(DOSTEXT_DOS_PROGRAMS))),$(abspath $(DOS_BUILD))/tests/dos/faults)
+dos_build_under_test = $(filter $(abspath $(DOS_BUILD)),$(abspath $(DOSTEXT_DOS_PROGRAMS)))
+DOSTEXT_DOS_FAULT_PROGRAMS ?= $(if $(dos_build_under_test),$(abspath $(DOS_BUILD))/tests/dos/faults)
 
 dos:
 	@tools/install-deps build dos
