@@ -69,6 +69,12 @@ bench: all
 DOS_BUILD      ?= build-dos
 DOS_CMAKE_ARGS ?=
 DOSTEXT_DOS_PROGRAMS ?= $(DOS_BUILD)
+# The programs with the fault seam that the table's cases with a fault run:
+# the DOS build's own (in $(DOS_BUILD)/tests/dos/faults, built with
+# DOSTEST.EXE), when the programs under test are the DOS build's too. For
+# other programs (a release's) those cases are skipped.
+dos_build_under_test = $(filter $(abspath $(DOS_BUILD)),$(abspath $(DOSTEXT_DOS_PROGRAMS)))
+DOSTEXT_DOS_FAULT_PROGRAMS ?= $(if $(dos_build_under_test),$(abspath $(DOS_BUILD))/tests/dos/faults)
 
 dos:
 	@tools/install-deps build dos
@@ -84,7 +90,7 @@ test-dos: dos
 	$(BUILD)/tests/dos_rules_test --gtest_brief=1
 	$(BUILD)/tests/decimal_test --gtest_brief=1
 	DOSTEXT_DOS_PROGRAMS=$(abspath $(DOSTEXT_DOS_PROGRAMS)) DOSTEXT_DOS_TOOLS=$(abspath $(DOS_BUILD))/tests/dos \
-	  $(BUILD)/tests/dos_cases_test --gtest_brief=1
+	  DOSTEXT_DOS_FAULT_PROGRAMS=$(DOSTEXT_DOS_FAULT_PROGRAMS) $(BUILD)/tests/dos_cases_test --gtest_brief=1
 
 # --- Windows -----------------------------------------------------------------
 # The Windows programs from the same sources (platform/windows/), cross-built

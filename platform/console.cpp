@@ -5,7 +5,7 @@ namespace platform {
 
 console console::open() { return console(system::open_screen()); }
 
-console::console(system::handle screen) : screen_(screen) {
+console::console(system::screen screen) : screen_(screen) {
   if (!active()) return;
   const system::screen_size size = system::size_of(screen_);
   model_ = cursor_model(size.columns, size.rows);

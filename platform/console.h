@@ -19,13 +19,11 @@ class console {
   static console open();
   // A console that does nothing.
   console() = default;
-  console(console&& other) noexcept : screen_(other.screen_), model_(other.model_) {
-    other.screen_ = system::no_handle;
-  }
+  console(console&& other) noexcept : screen_(other.screen_), model_(other.model_) { other.screen_ = {}; }
   console& operator=(console&&) = delete;
   ~console();
 
-  bool active() const { return screen_ != system::no_handle; }
+  bool active() const { return screen_.open; }
 
   // The screen as a program starts it: 80 by 25 colour text where the
   // system has modes, blanked, the cursor at column 1, row 1.
@@ -44,10 +42,10 @@ class console {
   void shown(std::string_view text);
 
  private:
-  explicit console(system::handle screen);
+  explicit console(system::screen screen);
   void cleared();
 
-  system::handle screen_ = system::no_handle;
+  system::screen screen_;
   cursor_model model_;  // where the system cannot be asked for the cursor
 };
 

@@ -9,13 +9,11 @@
 
 #include <string_view>
 
+#include "system.h"
+
 namespace platform {
 
-struct cursor_position {
-  int column = 1;  // counted from 1
-  int row = 1;
-  bool operator==(const cursor_position&) const = default;
-};
+using system::cursor_position;
 
 class cursor_model {
  public:

@@ -28,9 +28,9 @@ binary_input::binary_input(stream& from, std::size_t block_size) : from_(from), 
 read_result binary_input::next() {
   if (finished_) return done_;
   system::transfer t = from_.read(block_);
-  if (t.error == 0 && t.bytes > 0) return {std::span<char>(block_.data(), t.bytes), read_status::data};
+  if (!t.error && t.bytes > 0) return {std::span<char>(block_.data(), t.bytes), read_status::data};
   finished_ = true;
-  done_ = t.error == 0 ? read_result{} : read_result{{}, read_status::error, t.error};
+  done_ = !t.error ? read_result{} : read_result{{}, read_status::error, t.error};
   return done_;
 }
 

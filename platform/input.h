@@ -19,7 +19,7 @@ struct read_result {
   // Not empty exactly when status is data; the caller's to change until the next read.
   std::span<char> bytes;
   read_status status = read_status::end;
-  int error = 0;  // the system's code, when status is error
+  system::error_code error{};  // when status is error
 };
 
 // Every byte as stored, up to the real end of the file.

@@ -66,7 +66,7 @@ std::string displayable(std::string_view text, const stream& to) {
 
 void text_output::write(std::string_view text) {
   const std::size_t piece_size = block_size_ / 4 > 0 ? block_size_ / 4 : 1;
-  while (!text.empty() && error_ == 0) {
+  while (!text.empty() && !error_) {
     std::string_view piece = text.substr(0, piece_size);
     text.remove_prefix(piece.size());
     used_ += expand_line_feeds(piece, buffer_.data() + used_);
@@ -82,7 +82,7 @@ void text_output::write(std::string_view text) {
 }
 
 void text_output::write_raw(std::string_view bytes) {
-  while (!bytes.empty() && error_ == 0) {
+  while (!bytes.empty() && !error_) {
     if (used_ == 0 && bytes.size() >= block_size_ / 2) {
       // Large enough to go out as it is, straight from the caller's bytes
       // (measured: the copy costs rustik 2%).
@@ -104,7 +104,7 @@ void text_output::write_raw(std::string_view bytes) {
 
 bool text_output::flush() {
   write_buffered();
-  return error_ == 0;
+  return !error_;
 }
 
 void text_output::write_buffered() {
@@ -113,7 +113,7 @@ void text_output::write_buffered() {
 }
 
 void text_output::write_out(const char* data, std::size_t size) {
-  if (error_ != 0) return;
+  if (error_) return;
   system::transfer t = to_.write_all({data, size});
   if (screen_ != nullptr) screen_->shown({data, t.bytes});
   error_ = t.error;

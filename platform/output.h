@@ -47,7 +47,6 @@ class text_output {
 
   // Appends text, LF written as CR LF. After a failed write, output is discarded.
   void write(std::string_view text);
-  void put(char c) { write(std::string_view(&c, 1)); }
   // Appends bytes that are already in text-mode form (each LF behind its
   // CR), exactly as they are. Pieces of half a block or more go out at once
   // when nothing is waiting in the buffer; smaller ones are gathered into
@@ -61,8 +60,8 @@ class text_output {
   // it; the screen outlives the stream.
   void show_on(console& screen) { screen_ = &screen; }
 
-  bool failed() const { return error_ != 0; }
-  int error() const { return error_; }  // the system's code for the first failed write
+  bool failed() const { return static_cast<bool>(error_); }
+  system::error_code error() const { return error_; }  // of the first failed write
 
  private:
   void write_buffered();
@@ -73,7 +72,7 @@ class text_output {
   bool at_once_;
   byte_buffer buffer_;
   std::size_t used_ = 0;
-  int error_ = 0;
+  system::error_code error_;
   console* screen_ = nullptr;
 };
 

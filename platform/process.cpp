@@ -8,12 +8,12 @@ namespace platform {
 // The line starts on a line of its own, behind whatever was left
 // unfinished where it goes: the indicator's steps on standard error, or, in
 // `abctally f > log 2>&1`, the progress message on standard output.
-int program::fail(std::string_view what, int error) const {
+int program::fail(std::string_view what, system::error_code error) const {
   stream& err = standard_error();
   const stream& out = standard_output();
   std::string line;
   if (err.line_open() || (out.line_open() && system::same_destination(out.handle(), err.handle()))) line = "\r\n";
-  line.append(name_).append(": ").append(what).append(": ").append(error_text(error)).append("\r\n");
+  line.append(name_).append(": ").append(what).append(": ").append(system::error_text(error)).append("\r\n");
   err.write_all(line);
   return failure_code_;
 }

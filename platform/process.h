@@ -35,7 +35,7 @@ class program {
   constexpr program(std::string_view name, int failure_code) : name_(name), failure_code_(failure_code) {}
 
   // Reports the failure; gives the failure code.
-  int fail(std::string_view what, int error) const;
+  int fail(std::string_view what, system::error_code error) const;
   // code once everything written to standard output (out) has reached it;
   // else the write error reported, and the failure code.
   int finish(text_output& out, int code) const;

@@ -1,12 +1,31 @@
 #include "stream.h"
 
+#ifdef DOSTEXT_FAULT_SEAM
+#include "fault_seam.h"
+#endif
+
 namespace platform {
+namespace {
+
+// Every read and write of a stream goes through these: to the system, or
+// in the test-only variants of the programs through the fault seam first.
+#ifdef DOSTEXT_FAULT_SEAM
+using fault_seam::read;
+using fault_seam::write;
+#else
+using system::read;
+using system::write;
+#endif
+
+}  // namespace
+
+system::transfer stream::read(std::span<char> buffer) { return platform::read(handle_, buffer.data(), buffer.size()); }
 
 system::transfer stream::write_all(std::string_view bytes) {
   std::size_t written = 0;
   system::transfer t{};
-  while (written < bytes.size() && t.error == 0) {
-    t = system::write(handle_, bytes.data() + written, bytes.size() - written);
+  while (written < bytes.size() && !t.error) {
+    t = platform::write(handle_, bytes.data() + written, bytes.size() - written);
     written += t.bytes;
   }
   if (written > 0) line_open_ = bytes[written - 1] != '\n';
@@ -29,7 +48,7 @@ stream& standard_error() {
 }
 
 file file::open_for_reading(const std::string& path) {
-  int error = 0;
+  system::error_code error;
   system::handle h = system::open_for_reading(path.c_str(), error);
   return file(h, error);
 }

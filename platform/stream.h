@@ -16,7 +16,7 @@ class stream {
   explicit stream(system::handle h) : handle_(h), never_waits_(system::never_waits(h)) {}
 
   // The next bytes, as system::read gives them.
-  system::transfer read(std::span<char> buffer) { return system::read(handle_, buffer.data(), buffer.size()); }
+  system::transfer read(std::span<char> buffer);
 
   // Writes every byte, or stops at the first failure: bytes says how many
   // were written, error why it stopped.
@@ -56,15 +56,15 @@ class file : public stream {
   ~file() { close(); }
 
   bool is_open() const { return handle_ != system::no_handle; }
-  int error() const { return error_; }
+  system::error_code error() const { return error_; }
   void close();
 
  private:
-  file(system::handle h, int error) : stream(h), error_(error) {}
-  int error_;
+  file(system::handle h, system::error_code error) : stream(h), error_(error) {}
+  system::error_code error_;
 };
 
 // The system's words for an error code.
-inline std::string error_text(int error) { return system::error_text(error); }
+inline std::string error_text(system::error_code error) { return system::error_text(error); }
 
 }  // namespace platform

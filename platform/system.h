@@ -4,17 +4,44 @@
 // library's own), and everything else in platform/ (text mode, buffering,
 // the write loop, error lines, the console's bounds and cursor tracking) is
 // written once above it. Handles, error codes and their texts are the
-// system's own.
+// system's own. Nothing here looks up into the layer built on it.
 #pragma once
 
 #include <cstddef>
 #include <cstdint>
+#include <optional>
 #include <span>
 #include <string>
 
-#include "cursor_model.h"
-
 namespace platform::system {
+
+// --- errors ------------------------------------------------------------------
+
+// An error as the build's system numbers it: errno on POSIX, GetLastError's
+// code on Windows, DOS's error code. The number is the system's own and
+// only the system's error_text reads it; the type keeps it from being taken
+// for another number (an exit code, a count) or for another system's.
+class error_code {
+ public:
+  constexpr error_code() = default;  // no error
+  constexpr explicit error_code(int number) : number_(number) {}
+
+  constexpr int number() const { return number_; }
+  constexpr explicit operator bool() const { return number_ != 0; }
+  constexpr bool operator==(const error_code&) const = default;
+
+ private:
+  int number_ = 0;
+};
+
+// The system's words for one of its error codes.
+std::string error_text(error_code error);
+
+// What a device that failed to read, or to write, gives (EIO; Windows and
+// DOS have a read fault and a write fault): a failing disk's errors, and
+// those that the fault seam makes (fault_seam.h).
+extern const error_code read_fault;
+extern const error_code write_fault;
 
 // --- streams and files -------------------------------------------------------
 
@@ -29,7 +56,7 @@ handle standard_handle(standard_stream which);
 // Reading, no bytes and no error is the end of the data.
 struct transfer {
   std::size_t bytes = 0;
-  int error = 0;
+  error_code error{};
 };
 
 // Waits for and reads at least one byte, up to size; a call interrupted
@@ -59,14 +86,12 @@ bool interprets_escapes(handle h);
 bool same_destination(handle a, handle b);
 
 // Opens a file for reading, or says why it cannot; a directory cannot be.
-handle open_for_reading(const char* path, int& error);
+handle open_for_reading(const char* path, error_code& error);
 void close(handle h);
 
-// The system's words for one of its error codes.
-std::string error_text(int error);
-
 // The blocks that streams read and write unless told otherwise: what suits
-// the system's calls and its memory (<system>/block_sizes.cpp).
+// the system's calls and its memory (dos/block_sizes.cpp; Linux and Windows
+// share hosted_block_sizes.cpp).
 extern const std::size_t input_block_size;
 extern const std::size_t output_block_size;
 // For a named file whose bytes are taken once as they come: larger, since
@@ -87,35 +112,56 @@ std::string program_path(const char* argv0);
 // A clock that only goes forward, in milliseconds from any start.
 std::uint64_t milliseconds();
 
+// The value of the environment variable of that name, if it is set.
+std::optional<std::string> environment_variable(const char* name);
+
 // --- the screen (<system>/console.cpp) ---------------------------------------
 // The screen the program was started from, on which text can be placed,
-// even when the standard streams are redirected. Only a handle that
+// even when the standard streams are redirected. Only a screen that
 // open_screen gave is passed to the others.
 
-// The screen, or no_handle when the program has none that it can drive.
-handle open_screen();
-void close_screen(handle screen);
+// An open screen: the handle the system drives it through (a terminal's
+// descriptor, a console buffer's HANDLE; none on DOS, which draws through
+// the BIOS), and the colours it is blanked in where the system must be told
+// them (DOS: those found under the cursor at the start).
+struct screen {
+  bool open = false;
+  handle device = no_handle;
+  std::uint8_t colours = 0;
+};
+
+// A cell of the screen, counted from 1 at the top-left.
+struct cursor_position {
+  int column = 1;
+  int row = 1;
+  bool operator==(const cursor_position&) const = default;
+};
 
 struct screen_size {
   int columns = 80, rows = 25;
 };
-screen_size size_of(handle screen);
+
+// The screen, or one not open when the program has none that it can drive.
+screen open_screen();
+void close_screen(const screen& s);
+
+screen_size size_of(const screen& s);
 // True when the screen may have changed its size since the last call (a
 // terminal window made smaller or larger): size_of tells the new one.
-bool size_changed(handle screen);
+bool size_changed(const screen& s);
 
 // The screen in its 80 by 25 colour text mode, where the system has modes,
 // blanked, with the cursor at column 1, row 1.
-void reset_screen(handle screen);
+void reset_screen(const screen& s);
 // Blanks the screen in its colours and puts the cursor at column 1, row 1.
-void clear_screen(handle screen);
+void clear_screen(const screen& s);
 // Puts the cursor on a cell of the screen (the caller has checked that it
 // is on it).
-void place_cursor(handle screen, cursor_position at);
+void place_cursor(const screen& s, cursor_position at);
 // Sets at to where the cursor stands, if the system can tell; false, at
 // untouched, when it cannot (the caller tracks the cursor itself).
-bool ask_cursor(handle screen, cursor_position& at);
+bool ask_cursor(const screen& s, cursor_position& at);
 // True when writing to h puts text on the screen.
-bool shows(handle screen, handle h);
+bool shows(const screen& s, handle h);
 
 }  // namespace platform::system

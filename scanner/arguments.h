@@ -8,15 +8,9 @@
 #include <string>
 #include <string_view>
 
-namespace scanner {
+#include "scan_settings.h"
 
-struct scan_settings {
-  std::string filename;     // as typed, whatever its length
-  std::int16_t wordlen = 5;  // compared with word lengths as an unsigned 16-bit number
-  bool quiet = false;        // only the words and the open failure are written
-  bool exact = false;        // only words of exactly wordlen characters
-  bool nospaces = false;     // a space ends a word instead of belonging to it
-};
+namespace scanner {
 
 // The settings, or nothing when the help screen is to be shown: no argument
 // at all, or "/?" among arguments 2 to 5. The first argument is always the

@@ -16,7 +16,7 @@
 #include <string_view>
 #include <vector>
 
-#include "arguments.h"
+#include "scan_settings.h"
 #include "tiers.h"
 
 namespace scanner {

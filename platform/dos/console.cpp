@@ -13,51 +13,49 @@ namespace {
 using dos::registers;
 using dos::video_call;
 
-// The screen is no DOS handle: its handle holds the colours to clear with.
-std::uint8_t colours_of(handle screen) { return static_cast<std::uint8_t>(screen); }
-
 }  // namespace
 
-// The colours to clear with are those under the cursor now, before the
-// mode switch of reset_screen blanks the screen with its own (service 08h:
-// AH the attribute, AL the character).
-handle open_screen() {
+// The screen is no DOS handle: it is the BIOS's, and keeps the colours to
+// clear with, those under the cursor now, before the mode switch of
+// reset_screen blanks the screen with its own (service 08h: AH the
+// attribute, AL the character).
+screen open_screen() {
   registers r = video_call({.ax = 0x0800, .bx = 0x0000});
-  return dos::clear_attribute(static_cast<std::uint8_t>(r.ax >> 8));
+  return {.open = true, .colours = dos::clear_attribute(static_cast<std::uint8_t>(r.ax >> 8))};
 }
 
-void close_screen(handle) {}
+void close_screen(const screen&) {}
 
-screen_size size_of(handle) { return {dos::screen_columns, dos::screen_rows}; }
+screen_size size_of(const screen&) { return {dos::screen_columns, dos::screen_rows}; }
 
 // The text screen stays 80 by 25.
-bool size_changed(handle) { return false; }
+bool size_changed(const screen&) { return false; }
 
 // Service 00h, set video mode (AH = 0), to mode 3 (AL): 80 by 25 colour
 // text, blanked in grey on black, the cursor at the top-left.
-void reset_screen(handle) { video_call({.ax = 0x0003}); }
+void reset_screen(const screen&) { video_call({.ax = 0x0003}); }
 
 // Service 06h with AL = 0 scrolls the whole window blank, in colours BH.
-void clear_screen(handle screen) {
-  video_call({.ax = 0x0600, .bx = static_cast<std::uint16_t>(colours_of(screen) << 8), .cx = dos::window_top_left,
+void clear_screen(const screen& s) {
+  video_call({.ax = 0x0600, .bx = static_cast<std::uint16_t>(s.colours << 8), .cx = dos::window_top_left,
               .dx = dos::window_bottom_right});
   video_call({.ax = 0x0200, .bx = 0x0000, .dx = dos::bios_position({1, 1})});
 }
 
-void place_cursor(handle, cursor_position at) {
+void place_cursor(const screen&, cursor_position at) {
   if (dos::on_screen(at.column, at.row)) video_call({.ax = 0x0200, .bx = 0x0000, .dx = dos::bios_position(at)});
 }
 
-bool ask_cursor(handle, cursor_position& at) {
+bool ask_cursor(const screen&, cursor_position& at) {
   at = dos::from_bios(video_call({.ax = 0x0300, .bx = 0x0000}).dx);
   return true;
 }
 
 // A handle shows on the screen when it is the console device (IOCTL 4400h:
 // the device bit and the console output bit).
-bool shows(handle, handle h) {
-  registers r = dos::dos_call({.ax = 0x4400, .bx = static_cast<std::uint16_t>(h)});
-  return !r.carry && (r.dx & 0x82) == 0x82;
+bool shows(const screen&, handle h) {
+  constexpr std::uint16_t console_device = dos::is_device | dos::console_output;
+  return (dos::device_information(static_cast<std::uint16_t>(h)) & console_device) == console_device;
 }
 
 }  // namespace platform::system

@@ -9,12 +9,15 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 
-#include "cursor_model.h"
+#include "system.h"
 
 namespace platform::dos {
+
+using system::cursor_position;
 
 // --- the command line ------------------------------------------------------
 
@@ -67,6 +70,21 @@ std::string program_path_in_environment(ByteAt byte_at, std::size_t limit) {
   return path;
 }
 
+// The value of the variable name in the same block, if it is set. DOS
+// keeps the names as SET wrote them, in upper case; name is compared as it
+// is.
+template <typename ByteAt>
+std::optional<std::string> environment_value(ByteAt byte_at, std::size_t limit, std::string_view name) {
+  for (std::size_t i = 0; i < limit && byte_at(i) != 0;) {
+    std::string entry;  // one "NAME=value" string
+    for (; i < limit && byte_at(i) != 0; ++i) entry += static_cast<char>(byte_at(i));
+    ++i;
+    if (entry.size() > name.size() && entry.compare(0, name.size(), name) == 0 && entry[name.size()] == '=')
+      return entry.substr(name.size() + 1);
+  }
+  return std::nullopt;
+}
+
 // --- errors ----------------------------------------------------------------
 
 // DOS has no code for a full disk on a write: the write just moves fewer
@@ -74,6 +92,8 @@ std::string program_path_in_environment(ByteAt byte_at, std::size_t limit) {
 inline constexpr int disk_full = 0x27;
 // What a directory opened for reading is reported as (Access denied).
 inline constexpr int access_denied = 5;
+// A device that failed to write, or to read.
+inline constexpr int write_fault = 0x1D, read_fault = 0x1E;
 
 // The short message for a DOS error code ("File not found"), or "DOS error
 // N" for a code without one.

@@ -40,6 +40,17 @@ inline registers video_call(registers r) {
           static_cast<std::uint16_t>(dx), false};
 }
 
+// The device information word of a handle (IOCTL 4400h); 0, a file on
+// drive A:, when DOS does not know the handle. Its bits: the handle is a
+// device, and the console's input or output.
+inline constexpr std::uint16_t is_device = 0x80;
+inline constexpr std::uint16_t console_input = 0x01, console_output = 0x02;
+
+inline std::uint16_t device_information(std::uint16_t handle) {
+  registers r = dos_call({.ax = 0x4400, .bx = handle});
+  return r.carry ? 0 : r.dx;
+}
+
 // The PSP's segment (the start-up code notes it; it is also the code's, CS,
 // while the data have a segment of their own).
 extern "C" std::uint16_t dos_psp_segment;

@@ -10,18 +10,13 @@
 namespace platform::system {
 namespace {
 
+using dos::console_input;
+using dos::console_output;
 using dos::dos_call;
+using dos::is_device;
 using dos::registers;
 
-// The device information word of a handle (IOCTL 4400h); 0, a file on
-// drive A:, when DOS does not know the handle.
-std::uint16_t device_information(handle h) {
-  registers r = dos_call({.ax = 0x4400, .bx = static_cast<std::uint16_t>(h)});
-  return r.carry ? 0 : r.dx;
-}
-
-constexpr std::uint16_t is_device = 0x80;
-constexpr std::uint16_t console_input = 0x01, console_output = 0x02;
+std::uint16_t device_information(handle h) { return dos::device_information(static_cast<std::uint16_t>(h)); }
 
 // One call moves at most 64 KiB less a byte; a block is never that big here.
 std::uint16_t clamp(std::size_t size) { return size < 0xFFFF ? static_cast<std::uint16_t>(size) : 0xFFFF; }
@@ -41,17 +36,17 @@ handle standard_handle(standard_stream which) {
 transfer read(handle h, char* data, std::size_t size) {
   registers r = dos_call({.ax = 0x3F00, .bx = static_cast<std::uint16_t>(h), .cx = clamp(size),
                           .dx = dos::near_offset(data)});
-  if (r.carry) return {0, r.ax};
-  return {r.ax, 0};
+  if (r.carry) return {0, error_code(r.ax)};
+  return {r.ax, {}};
 }
 
 // A short count without an error is a full disk; DOS has no pipes to close.
 transfer write(handle h, const char* data, std::size_t size) {
   registers r = dos_call({.ax = 0x4000, .bx = static_cast<std::uint16_t>(h), .cx = clamp(size),
                           .dx = dos::near_offset(data)});
-  if (r.carry) return {0, r.ax};
-  if (r.ax == 0) return {0, dos::disk_full};
-  return {r.ax, 0};
+  if (r.carry) return {0, error_code(r.ax)};
+  if (r.ax == 0) return {0, error_code(dos::disk_full)};
+  return {r.ax, {}};
 }
 
 // A file never makes a read wait; a device says whether it has a byte ready.
@@ -80,40 +75,53 @@ bool same_destination(handle a, handle b) {
   return (device_information(a) & console) == console && (device_information(b) & console) == console;
 }
 
-handle open_for_reading(const char* path, int& error) {
+handle open_for_reading(const char* path, error_code& error) {
   // Some DOS versions (and DOSBox) open a directory as if it were a file.
   registers attributes = dos_call({.ax = 0x4300, .dx = dos::near_offset(path)});
   if (!attributes.carry && (attributes.cx & 0x10) != 0) {
-    error = dos::access_denied;
+    error = error_code(dos::access_denied);
     return no_handle;
   }
   registers r = dos_call({.ax = 0x3D00, .dx = dos::near_offset(path)});  // read only, compatibility sharing
   if (r.carry) {
-    error = r.ax;
+    error = error_code(r.ax);
     return no_handle;
   }
-  error = 0;
+  error = {};
   return r.ax;
 }
 
 void close(handle h) { dos_call({.ax = 0x3E00, .bx = static_cast<std::uint16_t>(h)}); }
 
-std::string error_text(int error) { return dos::error_text(error); }
+std::string error_text(error_code error) { return dos::error_text(error.number()); }
+
+const error_code read_fault(dos::read_fault);
+const error_code write_fault(dos::write_fault);
 
 namespace {
 
 // The segment of the environment block, in the PSP at 2Ch.
 std::uint16_t environment_segment() { return dos::far_read16(dos::psp_segment(), 0x2C); }
 
+// A block is at most 32 KiB.
+constexpr std::size_t environment_limit = 0x8000;
+
 std::string path_from_environment() {
   const std::uint16_t segment = environment_segment();
   if (segment == 0) return {};
-  // A block is at most 32 KiB.
   return dos::program_path_in_environment(
-      [segment](std::size_t i) { return dos::far_read8(segment, static_cast<std::uint16_t>(i)); }, 0x8000);
+      [segment](std::size_t i) { return dos::far_read8(segment, static_cast<std::uint16_t>(i)); }, environment_limit);
 }
 
 }  // namespace
+
+std::optional<std::string> environment_variable(const char* name) {
+  const std::uint16_t segment = environment_segment();
+  if (segment == 0) return std::nullopt;
+  return dos::environment_value(
+      [segment](std::size_t i) { return dos::far_read8(segment, static_cast<std::uint16_t>(i)); }, environment_limit,
+      name);
+}
 
 // The C runtime's argv, made here from the PSP: word 0 the program's path.
 std::span<const char* const> start(int, char**) {

@@ -6,19 +6,28 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <string_view>
 #include <fcntl.h>
 #include <sys/ioctl.h>
 #include <termios.h>
 #include <unistd.h>
 
-#include "stream.h"
 #include "system.h"
 
 namespace platform::system {
 namespace {
 
-// The screen gone is no failure of the program: nothing else depends on it.
-void send(handle screen, std::string_view sequence) { stream(screen).write_all(sequence); }
+int fd_of(const screen& s) { return static_cast<int>(s.device); }
+
+// Every byte of the sequence, through the system's write. The screen gone
+// is no failure of the program: nothing else depends on it.
+void send(const screen& s, std::string_view sequence) {
+  while (!sequence.empty()) {
+    const transfer t = write(s.device, sequence.data(), sequence.size());
+    if (t.error) return;
+    sequence.remove_prefix(t.bytes);
+  }
+}
 
 // The terminal's notice that its window has changed size (SIGWINCH), kept
 // until the console next asks: all that a signal handler can safely do.
@@ -44,47 +53,47 @@ void listen_for_resizes() {
 // standard stream: with standard output closed, /dev/tty would take the
 // lowest free descriptor, 1, and what the program writes there would reach
 // the terminal instead of failing as it must.
-handle open_screen() {
+screen open_screen() {
   const char* term = std::getenv("TERM");
-  if (term == nullptr || *term == '\0' || std::strcmp(term, "dumb") == 0) return no_handle;
+  if (term == nullptr || *term == '\0' || std::strcmp(term, "dumb") == 0) return {};
   int fd = ::open("/dev/tty", O_RDWR | O_NOCTTY | O_CLOEXEC);
   if (fd >= 0 && fd <= STDERR_FILENO) {
     const int above = ::fcntl(fd, F_DUPFD_CLOEXEC, STDERR_FILENO + 1);
     ::close(fd);
     fd = above;
   }
-  if (fd < 0) return no_handle;
+  if (fd < 0) return {};
   listen_for_resizes();
-  return fd;
+  return {.open = true, .device = fd};
 }
 
-void close_screen(handle screen) { ::close(static_cast<int>(screen)); }
+void close_screen(const screen& s) { ::close(fd_of(s)); }
 
-screen_size size_of(handle screen) {
+screen_size size_of(const screen& s) {
   winsize size{};
-  if (::ioctl(static_cast<int>(screen), TIOCGWINSZ, &size) == 0 && size.ws_col > 0 && size.ws_row > 0)
+  if (::ioctl(fd_of(s), TIOCGWINSZ, &size) == 0 && size.ws_col > 0 && size.ws_row > 0)
     return {size.ws_col, size.ws_row};
   return {};
 }
 
-bool size_changed(handle) { return resize_noticed.exchange(false); }
+bool size_changed(const screen&) { return resize_noticed.exchange(false); }
 
 // A terminal has no modes to speak of: it is cleared.
-void reset_screen(handle screen) { clear_screen(screen); }
+void reset_screen(const screen& s) { clear_screen(s); }
 
-void clear_screen(handle screen) { send(screen, "\x1b[H\x1b[2J"); }
+void clear_screen(const screen& s) { send(s, "\x1b[H\x1b[2J"); }
 
-void place_cursor(handle screen, cursor_position at) {
+void place_cursor(const screen& s, cursor_position at) {
   char sequence[32];
   int n = std::snprintf(sequence, sizeof sequence, "\x1b[%d;%dH", at.row, at.column);
-  send(screen, {sequence, static_cast<std::size_t>(n)});
+  send(s, {sequence, static_cast<std::size_t>(n)});
 }
 
-bool ask_cursor(handle, cursor_position&) { return false; }
+bool ask_cursor(const screen&, cursor_position&) { return false; }
 
 // /dev/tty is a device of its own that stands for the controlling terminal,
 // so devices cannot be compared; a terminal whose session is ours is it.
-bool shows(handle, handle h) {
+bool shows(const screen&, handle h) {
   int fd = static_cast<int>(h);
   if (::isatty(fd) != 1) return false;
   pid_t session = ::tcgetsid(fd);

@@ -5,6 +5,7 @@
 #include <cerrno>
 #include <climits>
 #include <csignal>
+#include <cstdlib>
 #include <cstring>
 #include <ctime>
 #include <fcntl.h>
@@ -38,26 +39,26 @@ handle standard_handle(standard_stream which) {
 transfer read(handle h, char* data, std::size_t size) {
   for (;;) {
     ssize_t n = ::read(fd_of(h), data, size);
-    if (n >= 0) return {static_cast<std::size_t>(n), 0};
+    if (n >= 0) return {static_cast<std::size_t>(n), {}};
     if (errno == EINTR) continue;
     if (errno == EAGAIN || errno == EWOULDBLOCK) {
       wait_for(fd_of(h), POLLIN);
       continue;
     }
-    return {0, errno};
+    return {0, error_code(errno)};
   }
 }
 
 transfer write(handle h, const char* data, std::size_t size) {
   for (;;) {
     ssize_t n = ::write(fd_of(h), data, size);
-    if (n > 0) return {static_cast<std::size_t>(n), 0};
+    if (n > 0) return {static_cast<std::size_t>(n), {}};
     if (n < 0 && errno == EINTR) continue;
     if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) {
       wait_for(fd_of(h), POLLOUT);
       continue;
     }
-    return {0, n < 0 ? errno : EIO};
+    return {0, error_code(n < 0 ? errno : EIO)};
   }
 }
 
@@ -81,25 +82,28 @@ bool same_destination(handle a, handle b) {
          first.st_ino == second.st_ino;
 }
 
-handle open_for_reading(const char* path, int& error) {
+handle open_for_reading(const char* path, error_code& error) {
   int fd = ::open(path, O_RDONLY | O_CLOEXEC);
   if (fd < 0) {
-    error = errno;
+    error = error_code(errno);
     return no_handle;
   }
   struct stat info;
   if (::fstat(fd, &info) == 0 && S_ISDIR(info.st_mode)) {
     ::close(fd);
-    error = EISDIR;
+    error = error_code(EISDIR);
     return no_handle;
   }
-  error = 0;
+  error = {};
   return fd;
 }
 
 void close(handle h) { ::close(fd_of(h)); }
 
-std::string error_text(int error) { return std::strerror(error); }
+std::string error_text(error_code error) { return std::strerror(error.number()); }
+
+const error_code read_fault(EIO);
+const error_code write_fault(EIO);
 
 // A closed pipe ends the program the system's default way (SIGPIPE), even
 // when the parent started us with that signal ignored or blocked.
@@ -126,6 +130,12 @@ std::uint64_t milliseconds() {
   timespec now{};
   ::clock_gettime(CLOCK_MONOTONIC, &now);
   return static_cast<std::uint64_t>(now.tv_sec) * 1000 + static_cast<std::uint64_t>(now.tv_nsec) / 1000000;
+}
+
+std::optional<std::string> environment_variable(const char* name) {
+  const char* value = std::getenv(name);
+  if (value == nullptr) return std::nullopt;
+  return value;
 }
 
 }  // namespace platform::system

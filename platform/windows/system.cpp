@@ -126,11 +126,11 @@ handle standard_handle(standard_stream which) {
 
 transfer read(handle h, char* data, std::size_t size) {
   DWORD got = 0;
-  if (ReadFile(handle_of(h), data, transfer_size(size), &got, nullptr)) return {got, 0};
+  if (ReadFile(handle_of(h), data, transfer_size(size), &got, nullptr)) return {got, {}};
   const DWORD error = GetLastError();
   // The writer of a pipe has closed its end: that is the end of the data.
-  if (error == ERROR_BROKEN_PIPE || error == ERROR_HANDLE_EOF) return {0, 0};
-  return {0, static_cast<int>(error)};
+  if (error == ERROR_BROKEN_PIPE || error == ERROR_HANDLE_EOF) return {0, {}};
+  return {0, error_code(static_cast<int>(error))};
 }
 
 // The reader gone (a closed pipe) ends the program at once and quietly,
@@ -138,10 +138,10 @@ transfer read(handle h, char* data, std::size_t size) {
 transfer write(handle h, const char* data, std::size_t size) {
   DWORD put = 0;
   const BOOL written = WriteFile(handle_of(h), data, transfer_size(size), &put, nullptr);
-  if (written && put > 0) return {put, 0};
+  if (written && put > 0) return {put, {}};
   const DWORD error = written ? ERROR_WRITE_FAULT : GetLastError();
   if (reader_gone(error)) ExitProcess(exit_closed_pipe);
-  return {0, static_cast<int>(error)};
+  return {0, error_code(static_cast<int>(error))};
 }
 
 bool input_waiting(handle h) {
@@ -185,15 +185,15 @@ bool same_destination(handle a, handle b) {
 }
 
 // A directory cannot be opened this way (access denied), as it should not.
-handle open_for_reading(const char* path, int& error) {
+handle open_for_reading(const char* path, error_code& error) {
   const std::wstring name = arguments().wide_name(path);
   HANDLE file = CreateFileW(name.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
                             OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL | FILE_FLAG_SEQUENTIAL_SCAN, nullptr);
   if (file == INVALID_HANDLE_VALUE) {
-    error = static_cast<int>(GetLastError());
+    error = error_code(static_cast<int>(GetLastError()));
     return no_handle;
   }
-  error = 0;
+  error = {};
   return reinterpret_cast<handle>(file);
 }
 
@@ -201,15 +201,15 @@ void close(handle h) { CloseHandle(handle_of(h)); }
 
 // The system's sentence without its full stop and line end: the error line
 // has its own.
-std::string error_text(int error) {
+std::string error_text(error_code error) {
   wchar_t* text = nullptr;
   const DWORD size = FormatMessageW(
       FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS, nullptr,
-      static_cast<DWORD>(error), 0, reinterpret_cast<LPWSTR>(&text), 0, nullptr);
+      static_cast<DWORD>(error.number()), 0, reinterpret_cast<LPWSTR>(&text), 0, nullptr);
   std::wstring_view words(text, text != nullptr ? size : 0);
   while (!words.empty() && (words.back() == L'\r' || words.back() == L'\n' || words.back() == L' ' || words.back() == L'.'))
     words.remove_suffix(1);
-  std::string result = words.empty() ? "system error " + std::to_string(static_cast<unsigned long>(error)) : to_bytes(words);
+  std::string result = words.empty() ? "system error " + std::to_string(static_cast<unsigned long>(error.number())) : to_bytes(words);
   LocalFree(text);
   return result;
 }
@@ -237,6 +237,21 @@ std::string program_path(const char* argv0) {
   return argv0 ? std::string(argv0) : std::string();
 }
 
+const error_code read_fault(ERROR_READ_FAULT);
+const error_code write_fault(ERROR_WRITE_FAULT);
+
 std::uint64_t milliseconds() { return GetTickCount64(); }
+
+// Through the wide API and into the console's code page, as the arguments.
+std::optional<std::string> environment_variable(const char* name) {
+  const std::wstring wide_name = to_wide(name);
+  const DWORD size = GetEnvironmentVariableW(wide_name.c_str(), nullptr, 0);
+  if (size == 0) return std::nullopt;
+  std::wstring value(size, L'\0');
+  const DWORD length = GetEnvironmentVariableW(wide_name.c_str(), value.data(), size);
+  if (length >= size) return std::nullopt;
+  value.resize(length);
+  return to_bytes(value);
+}
 
 }  // namespace platform::system

@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <ostream>
 
+#include "fault_seam.h"
 #include "program_texts.h"
 #include "text.h"
 #include "translation_rules.h"
@@ -11,6 +12,7 @@
 namespace program_cases {
 
 using testing_support::crlf;
+using testing_support::repeated;
 
 std::string with_stamp_hidden(std::string out) {
   // "Compiled HH:MM:SS / Mon DD YYYY": a digit wherever the form has a 9,
@@ -38,7 +40,12 @@ using namespace std::string_literals;
 // --- rustik ----------------------------------------------------------------
 
 program_case rustik(std::string name, std::string input, std::string out, std::vector<std::string> args = {}) {
-  return {std::move(name), program::rustik, std::move(args), {}, std::move(input), crlf(out), "", 1};
+  return {.name = std::move(name),
+          .which = program::rustik,
+          .args = std::move(args),
+          .input = std::move(input),
+          .out = crlf(out),
+          .exit_code = 1};
 }
 
 std::string keyword_dump() {
@@ -82,8 +89,12 @@ void add_rustik(std::vector<program_case>& cases) {
   cases.push_back(rustik("other_arguments_ignored", "the\n", "th'\n", {"file.txt", "-w", "/w2"}));
   cases.push_back(rustik("long_word", std::string(1000, 'x') + "ing it", std::string(1000, 'x') + "in' hit"));
   for (auto args : {std::vector<std::string>{"/W"}, {"first", "/w"}, {"/w", "/W"}}) {
-    cases.push_back({"keyword_dump_" + std::to_string(cases.size()), program::rustik, args, {}, "it is waiting\n",
-                     keyword_dump(), "", 2});
+    cases.push_back({.name = "keyword_dump_" + std::to_string(cases.size()),
+                     .which = program::rustik,
+                     .args = args,
+                     .input = "it is waiting\n",
+                     .out = keyword_dump(),
+                     .exit_code = 2});
   }
 }
 
@@ -99,8 +110,12 @@ std::string report(const std::string& file, const std::string& examining, const 
 void add_wordsift(std::vector<program_case>& cases) {
   const std::string text = "the big cat.\nABC123def\n";
   auto row = [&](std::string name, std::vector<std::string> args, std::string content, std::string out, int code) {
-    cases.push_back({std::move(name), program::wordsift, std::move(args), {{"input.bin", std::move(content)}}, "",
-                     std::move(out), "", code});
+    cases.push_back({.name = std::move(name),
+                     .which = program::wordsift,
+                     .args = std::move(args),
+                     .files = {{"input.bin", std::move(content)}},
+                     .out = std::move(out),
+                     .exit_code = code});
   };
   row("no_argument", {}, "", help_screen(), 2);
   row("help_second", {"input.bin", "/?"}, text, help_screen(), 2);
@@ -133,8 +148,12 @@ void add_wordsift(std::vector<program_case>& cases) {
       report("input.bin", "at least 5", "", "0 words found, more than 65535 characters parsed."), 1);
   row("missing_file", {"nosuch.txt"}, "", crlf("Cannot open input file nosuch.txt\n"), 3);
   row("missing_file_quiet", {"nosuch.txt", "/q"}, "", crlf("Cannot open input file nosuch.txt\n"), 3);
-  cases.push_back({"directory", program::wordsift, {"sub"}, {{"sub/x", ""}}, "",
-                   crlf("Cannot open input file sub\n"), "", 3});
+  cases.push_back({.name = "directory",
+                   .which = program::wordsift,
+                   .args = {"sub"},
+                   .files = {{"sub/x", ""}},
+                   .out = crlf("Cannot open input file sub\n"),
+                   .exit_code = 3});
 }
 
 // --- abctally --------------------------------------------------------------
@@ -167,14 +186,136 @@ void add_abctally(std::vector<program_case>& cases) {
   long_name.systems = linux_system | windows_system;  // DOS names are 8.3
   cases.push_back(long_name);
   for (auto args : {std::vector<std::string>{}, {""}, {"", "x"}})
-    cases.push_back({"usage_" + std::to_string(args.size()), program::abctally, args, {}, "", "", usage_screen(), 1});
-  cases.push_back({"cannot_open", program::abctally, {"nosuch.txt"}, {}, "", "",
-                   crlf("Cannot open input file nosuch.txt\n"), 1});
-  cases.push_back({"directory", program::abctally, {"sub"}, {{"sub/x", ""}}, "", "",
-                   crlf("Cannot open input file sub\n"), 1});
+    cases.push_back({.name = "usage_" + std::to_string(args.size()),
+                     .which = program::abctally,
+                     .args = args,
+                     .err = usage_screen(),
+                     .exit_code = 1});
+  cases.push_back({.name = "cannot_open",
+                   .which = program::abctally,
+                   .args = {"nosuch.txt"},
+                   .err = crlf("Cannot open input file nosuch.txt\n"),
+                   .exit_code = 1});
+  cases.push_back({.name = "directory",
+                   .which = program::abctally,
+                   .args = {"sub"},
+                   .files = {{"sub/x", ""}},
+                   .err = crlf("Cannot open input file sub\n"),
+                   .exit_code = 1});
+}
+
+// --- faults: a read or a write that fails part of the way ------------------
+
+// The words of each system for its read fault and its write fault
+// (system::read_fault and system::write_fault, as its error_text gives
+// them): EIO's on Linux; DOS's and wine's for their read and write faults.
+std::string fault_text(fault f, unsigned system) {
+  if (system == linux_system) return "Input/output error";
+  return f == fault::read ? "Read fault" : "Write fault";
+}
+
+// What came before the failure stays written, one line tells of it, and
+// the exit code says failure; a read that would fail behind a Ctrl-Z is
+// never made. Each system has its own words for the failure, so each has
+// a case of its own.
+void add_faults(std::vector<program_case>& cases) {
+  for (unsigned system : {linux_system, windows_system, dos_system}) {
+    const std::string read_fault = fault_text(fault::read, system), write_fault = fault_text(fault::write, system);
+    // In DOSBox standard error is the screen, where abctally draws its
+    // indicator's steps in one cell, the first at once and the others at
+    // the screen's pace (of a clock that ticks every 55 ms), and clears it
+    // for the chart.
+    const bool error_on_screen = system == dos_system;
+    // 14 bytes a line: the failure comes 2 bytes into line 358, inside "it".
+    cases.push_back({.name = "read_fault_keeps_the_text_translated_before_it",
+                     .which = program::rustik,
+                     .input = repeated("it is nothing\n", 1000),
+                     .out = crlf(repeated("hit is nary a thang\n", 357) + "hit"),
+                     .err = "rustik: read error on standard input: " + read_fault + "\r\n",
+                     .exit_code = 3,
+                     .systems = system,
+                     .fails = fault::read,
+                     .fails_after = 5000});
+    // 7 bytes a word: the failure cuts the 429th.
+    cases.push_back({.name = "read_fault_keeps_the_words_found_before_it",
+                     .which = program::wordsift,
+                     .args = {"f"},
+                     .files = {{"f", repeated("words, ", 1000)}},
+                     .out = crlf("Opening file f...\nExamining file for words of at least 5 chars.\n"
+                                 "Beginning search...\n\nWords found:\n" + repeated("words\n", 428) +
+                                 "Error reading input file f: " + read_fault + "\n"),
+                     .exit_code = 3,
+                     .systems = system,
+                     .fails = fault::read,
+                     .fails_after = 3000});
+    // Two steps of the indicator; on the screen, where the second would
+    // come at the clock's pace, the failure comes within the first.
+    cases.push_back({.name = "read_fault_keeps_the_indicator_and_shows_no_chart",
+                     .which = program::abctally,
+                     .args = {"f"},
+                     .files = {{"f", std::string(5000, 'a')}},
+                     .out = "Reading file, please wait....",
+                     // The error line below the indicator's steps.
+                     .err = (error_on_screen ? "|" : "|/") + ("\r\nabctally: error reading f: " + read_fault + "\r\n"),
+                     .exit_code = 1,
+                     .systems = system,
+                     .fails = fault::read,
+                     .fails_after = error_on_screen ? 1500u : 2500u});
+
+    // 21 bytes a line out: the failure comes inside line 48.
+    const std::string translated = crlf(repeated("hit is nary a thang\n", 100));
+    cases.push_back({.name = "write_fault_keeps_the_text_written_before_it",
+                     .which = program::rustik,
+                     .input = repeated("it is nothing\n", 100),
+                     .out = translated.substr(0, 1000),
+                     .err = "rustik: write error on standard output: " + write_fault + "\r\n",
+                     .exit_code = 3,
+                     .systems = system,
+                     .fails = fault::write,
+                     .fails_after = 1000});
+    cases.push_back({.name = "write_fault_keeps_the_words_written_before_it",
+                     .which = program::wordsift,
+                     .args = {"f", "/q"},
+                     .files = {{"f", repeated("words, ", 1000)}},
+                     .out = crlf(repeated("words\n", 1000)).substr(0, 100),
+                     .err = "wordsift: write error on standard output: " + write_fault + "\r\n",
+                     .exit_code = 3,
+                     .systems = system,
+                     .fails = fault::write,
+                     .fails_after = 100});
+    const program_case chart = chart_case("write_fault", "f", "abc");
+    cases.push_back({.name = "write_fault_keeps_the_chart_written_before_it",
+                     .which = program::abctally,
+                     .args = chart.args,
+                     .files = chart.files,
+                     .out = chart.out.substr(0, 40),
+                     .err = (error_on_screen ? "" : chart.err + "\r\n") + "abctally: write error on standard output: " +
+                            write_fault + "\r\n",
+                     .exit_code = 1,
+                     .systems = system,
+                     .fails = fault::write,
+                     .fails_after = 40});
+  }
+  // The text ends at its Ctrl-Z: the file behind it is never read, so that
+  // a read there that would fail changes nothing.
+  program_case behind_ctrl_z =
+      chart_case("read_fault_behind_the_ctrl_z_is_never_met", "f", "ab\r\nc\x1A" + std::string(2494, 'x') + std::string(5000, 'y'));
+  behind_ctrl_z.fails = fault::read;
+  behind_ctrl_z.fails_after = 2500;
+  cases.push_back(behind_ctrl_z);
 }
 
 }  // namespace
+
+std::string fault_variable(fault f) {
+  if (f == fault::none) return "";
+  return f == fault::read ? platform::fault_seam::read_variable : platform::fault_seam::write_variable;
+}
+
+std::string fault_setting(const program_case& c) {
+  if (c.fails == fault::none) return "";
+  return fault_variable(c.fails) + "=" + std::to_string(c.fails_after);
+}
 
 // What abctally writes for a text, worked out independently: the text as
 // text mode delivers it, the counts, a stable sort, printf's format; the
@@ -195,8 +336,13 @@ program_case chart_case(std::string name, std::string file_name, std::string_vie
   chart += "\r\nProcessing complete.\n";
   std::string spins;
   for (std::size_t pass = 1; pass <= text.size() / 1000 + 1; ++pass) spins += "|/-\\"[(pass - 1) % 4];
-  return {std::move(name), program::abctally, {file_name}, {{file_name, std::string(raw)}}, "",
-          "Reading file, please wait...." + crlf(chart), spins, 0};
+  return {.name = std::move(name),
+          .which = program::abctally,
+          .args = {file_name},
+          .files = {{file_name, std::string(raw)}},
+          .out = "Reading file, please wait...." + crlf(chart),
+          .err = spins,
+          .exit_code = 0};
 }
 
 const std::vector<program_case>& all() {
@@ -205,6 +351,7 @@ const std::vector<program_case>& all() {
     add_rustik(c);
     add_wordsift(c);
     add_abctally(c);
+    add_faults(c);
     return c;
   }();
   return cases;

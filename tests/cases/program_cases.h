@@ -7,8 +7,15 @@
 // In the expected texts "{PROGRAM}" stands for the program's full path as
 // the system reports it (its form differs by system, by design), and a
 // keyword dump's "Compiled ..." line is compared by its form only.
+//
+// A case with a fault (a read or a write that fails part of the way) runs
+// against the test-only variants of the programs that have the fault seam
+// (platform/fault_seam.h), with the seam's variable set in its
+// environment; where the runner has no such variants (the programs of a
+// release, as unpacked) it is skipped, and says so.
 #pragma once
 
+#include <cstddef>
 #include <iosfwd>
 #include <string>
 #include <string_view>
@@ -23,18 +30,37 @@ enum class program { rustik, abctally, wordsift };
 inline constexpr unsigned linux_system = 1, windows_system = 2, dos_system = 4;
 inline constexpr unsigned every_system = linux_system | windows_system | dos_system;
 
+// What the fault seam makes fail: every read (of standard input or of a
+// file), or the writes to standard output.
+enum class fault { none, read, write };
+
 struct program_case {
-  std::string name;
-  program which;
-  std::vector<std::string> args;                            // after the program's name
-  std::vector<std::pair<std::string, std::string>> files;  // made in the case's folder: name, content
-  std::string input;                                        // standard input
-  std::string out;                                          // standard output
-  std::string err;                                          // standard error
-  int exit_code;
+  // Left out of a case's initializer: empty, none, 0.
+  std::string name{};
+  program which{};
+  std::vector<std::string> args{};                            // after the program's name
+  std::vector<std::pair<std::string, std::string>> files{};  // made in the case's folder: name, content
+  std::string input{};                                        // standard input
+  std::string out{};                                          // standard output
+  std::string err{};                                          // standard error
+  int exit_code = 0;
   unsigned systems = every_system;
   // Standard error is checked where the system lets it be redirected.
+  fault fails = fault::none;
+  std::size_t fails_after = 0;  // the bytes that go through before it fails
+
+  bool needs_fault_seam() const { return fails != fault::none; }
 };
+
+// The fault seam's variable that sets a fault of that kind.
+std::string fault_variable(fault f);
+// The variable and its value that set a case's fault ("NAME=bytes"), for
+// the environment of the program that runs it; empty for no fault.
+std::string fault_setting(const program_case& c);
+// Why a runner skips a case with a fault when its programs have no fault
+// seam.
+inline constexpr const char* no_fault_seam =
+    "a case with a fault needs the test-only programs with the fault seam, which this run has not";
 
 const std::vector<program_case>& all();
 // The cases whose systems include system.

@@ -15,7 +15,7 @@
 namespace {
 
 using namespace std::string_literals;
-using platform::cursor_position;
+using platform::system::cursor_position;
 namespace dos = platform::dos;
 
 std::vector<std::string> words_of(std::string_view program, std::string_view tail) {
@@ -86,6 +86,21 @@ TEST(dos_command_line, quoted_tail_at_full_length_fits) {
 std::string path_in(const std::string& block, std::size_t limit = 0x8000) {
   return dos::program_path_in_environment(
       [&](std::size_t i) { return i < block.size() ? static_cast<unsigned char>(block[i]) : 0; }, limit);
+}
+
+std::optional<std::string> value_in(const std::string& block, std::string_view name) {
+  return dos::environment_value(
+      [&](std::size_t i) { return i < block.size() ? static_cast<unsigned char>(block[i]) : 0; }, block.size(), name);
+}
+
+TEST(dos_environment, variable_by_its_whole_name) {
+  const std::string block = "PATHX=no\0PATH=Z:\\\0P=\0TEMP=C:\\T\0\0\x01\0C:\\TEMP=X.EXE\0"s;
+  EXPECT_EQ(value_in(block, "PATH"), "Z:\\");
+  EXPECT_EQ(value_in(block, "TEMP"), "C:\\T");
+  EXPECT_EQ(value_in(block, "P"), "");
+  EXPECT_EQ(value_in(block, "PAT"), std::nullopt);
+  EXPECT_EQ(value_in(block, "C:\\TEMP"), std::nullopt);  // the path behind the strings is no variable
+  EXPECT_EQ(value_in("\0\x01\0C:\\A.EXE\0"s, "PATH"), std::nullopt);
 }
 
 TEST(dos_environment, path_behind_the_strings) {

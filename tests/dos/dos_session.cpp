@@ -17,6 +17,7 @@ namespace fs = std::filesystem;
 constexpr std::size_t longest_tail = 126;  // what the PSP holds, less its CR
 const char* const image_names[] = {"RUSTIK.EXE", "ABCTALLY.EXE", "WORDSIFT.EXE"};
 constexpr const char* tool_name = "DOSTEST.EXE";
+constexpr const char* fault_folder = "FAULTS";  // of the drive: the programs with the fault seam
 
 std::string read_file(const fs::path& path) {
   std::ifstream in(path, std::ios::binary);
@@ -65,11 +66,13 @@ std::string quoted(const std::string& argument, std::string& problem) {
 std::string case_key(const program_case& c) { return std::to_string(static_cast<int>(c.which)) + c.name; }
 
 // A case of the table: its files, its input as _STDIN.TXT (empty when the
-// case has none: DOSBox's NUL never ends), its output to a file.
+// case has none: DOSBox's NUL never ends), its output to a file; a fault
+// set in the environment of the program with the fault seam.
 step table_step(const program_case& c, std::size_t number) {
   step s = new_step("C" + std::to_string(number), c.files, {"cls"});
   s.files.emplace_back("_STDIN.TXT", c.input);
-  s.commands.push_back(program_command(s, c.which, c.args, true));
+  s.commands.push_back(program_command(s, c.which, c.args, true, c.needs_fault_seam()));
+  if (c.needs_fault_seam()) s.environment.push_back(program_cases::fault_setting(c));
   if (!s.problem.empty()) s.problem += " (leave dos_system out of the case's systems)";
   return s;
 }
@@ -103,15 +106,20 @@ step new_step(std::string folder, std::vector<std::pair<std::string, std::string
   return s;
 }
 
-std::string program_path(program which) { return std::string("C:\\").append(image_names[static_cast<int>(which)]); }
+std::string program_path(program which, bool with_fault_seam) {
+  std::string path = "C:\\";
+  if (with_fault_seam) path.append(fault_folder).append("\\");
+  return path.append(image_names[static_cast<int>(which)]);
+}
 
 std::string test_tool() { return std::string("C:\\").append(tool_name); }
 
-std::string program_command(step& s, program which, const std::vector<std::string>& args, bool redirect_output) {
+std::string program_command(step& s, program which, const std::vector<std::string>& args, bool redirect_output,
+                            bool with_fault_seam) {
   std::string tail;
   for (const std::string& a : args) tail.append(" ").append(quoted(a, s.problem));
   if (tail.size() > longest_tail) s.problem = "a command tail over " + std::to_string(longest_tail) + " bytes";
-  s.command_line = program_path(which) + tail;
+  s.command_line = program_path(which, with_fault_seam) + tail;
   if (!s.problem.empty()) s.problem = s.command_line + ": " + s.problem;
   return s.command_line + " <_STDIN.TXT" + (redirect_output ? " >_STDOUT.TXT" : "");
 }
@@ -166,6 +174,19 @@ bool dos_session::copy_images() {
       fs::copy_file(found, drive() / name);
     }
   }
+  // The programs with the fault seam, where there are any.
+  const char* faults = std::getenv("DOSTEXT_DOS_FAULT_PROGRAMS");
+  if (faults == nullptr || *faults == '\0') return true;
+  fs::create_directories(drive() / fault_folder);
+  for (const char* name : image_names) {
+    fs::path found = fs::is_directory(faults) ? find_in(faults, name) : fs::path();
+    if (found.empty()) {
+      problem_ = std::string("no ") + name + " in DOSTEXT_DOS_FAULT_PROGRAMS (" + faults + ")";
+      return false;
+    }
+    fs::copy_file(found, drive() / fault_folder / name);
+  }
+  has_fault_programs_ = true;
   return true;
 }
 
@@ -182,6 +203,7 @@ void dos_session::prepare() {
 
   std::size_t number = 0;
   for (const program_case& c : program_cases::cases_on(program_cases::dos_system)) {
+    if (c.needs_fault_seam() && !has_fault_programs_) continue;  // its test skips it
     step s = table_step(c, ++number);
     table_folders_[case_key(c)] = s.folder;
     add(std::move(s));
@@ -200,9 +222,11 @@ void dos_session::run_dosbox() {
     fs::create_directories(folder);
     for (const auto& [name, content] : s.files) write_file(folder / name, content);
     batch += "cd \\T\\" + s.folder + "\r\n";
+    for (const std::string& setting : s.environment) batch += "set " + setting + "\r\n";
     for (const std::string& command : s.commands) batch += command + "\r\n";
     for (const std::string& line : exit_code_ladder()) batch += line + "\r\n";
     batch += test_tool() + " SCREEN _SCREEN.BIN\r\n";
+    for (const std::string& setting : s.environment) batch += "set " + setting.substr(0, setting.find('=') + 1) + "\r\n";
   }
   batch += "cd \\\r\necho done >DONE.TXT\r\n";
   write_file(drive() / "RUN.BAT", batch);

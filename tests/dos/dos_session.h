@@ -10,6 +10,10 @@
 //   DOSTEXT_DOS_PROGRAMS=DIR  the folder of RUSTIK.EXE, ABCTALLY.EXE and
 //                             WORDSIFT.EXE (in any letter case)
 //   DOSTEXT_DOS_TOOLS=DIR     the folder of DOSTEST.EXE
+//   DOSTEXT_DOS_FAULT_PROGRAMS=DIR  optional: the folder of the three
+//                             programs with the fault seam, which the
+//                             table's cases with a fault run (from C:\FAULTS);
+//                             without it those cases are skipped
 //   DOSTEXT_DOS_KEEP=DIR      optional: the drive, its batch file and what
 //                             every step left behind are made in DIR
 //                             (emptied first) and kept there
@@ -36,6 +40,7 @@ struct step {
   std::string folder;  // under C:\T
   std::vector<std::pair<std::string, std::string>> files;
   std::vector<std::string> commands;
+  std::vector<std::string> environment;  // NAME=value, set for the commands and unset after them
   std::string command_line;  // the program's command line, for messages
   std::string problem;       // why DOS cannot run the step as it stands
 
@@ -48,8 +53,9 @@ struct step {
 step new_step(std::string folder, std::vector<std::pair<std::string, std::string>> files,
               std::vector<std::string> commands);
 
-// The program's path as DOS reports it to the program: C:\RUSTIK.EXE.
-std::string program_path(program which);
+// The program's path as DOS reports it to the program: C:\RUSTIK.EXE, or
+// for its variant with the fault seam C:\FAULTS\RUSTIK.EXE.
+std::string program_path(program which, bool with_fault_seam = false);
 // The test tool's: C:\DOSTEST.EXE.
 std::string test_tool();
 
@@ -57,7 +63,8 @@ std::string test_tool();
 // as DOSBox's shell passes them on (noted in s.command_line), standard
 // input from _STDIN.TXT, and with redirect_output standard output to
 // _STDOUT.TXT. An argument the shell would take for its own sets s.problem.
-std::string program_command(step& s, program which, const std::vector<std::string>& args, bool redirect_output);
+std::string program_command(step& s, program which, const std::vector<std::string>& args, bool redirect_output,
+                            bool with_fault_seam = false);
 
 // The steps of the tests beside the table's, each made by its test's file.
 std::vector<step> screen_steps();  // dos_screen_test.cpp
@@ -77,6 +84,8 @@ class dos_session {
   std::string folder_of(const program_case& c) const;
   // Empty when every step could be run.
   const std::string& problem() const { return problem_; }
+  // Whether the programs with the fault seam are there (DOSTEXT_DOS_FAULT_PROGRAMS).
+  bool has_fault_programs() const { return has_fault_programs_; }
   // The host's folder that DOS has as its drive C:.
   std::filesystem::path drive() const { return std::filesystem::path(root_) / "C"; }
   // How long the one start of DOSBox took.
@@ -95,6 +104,7 @@ class dos_session {
   std::map<std::string, std::size_t> index_;
   std::map<std::string, std::string> table_folders_;
   std::string problem_;
+  bool has_fault_programs_ = false;
   double seconds_ = 0;
 };
 

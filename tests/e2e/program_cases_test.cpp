@@ -2,7 +2,9 @@
 // the three programs: the Linux programs themselves, or (with LAUNCHER set,
 // e.g. wine) another system's programs through their launcher. Every case
 // runs in a folder of its own with its input from a file, and standard
-// output, standard error and the exit code are compared byte for byte.
+// output, standard error and the exit code are compared byte for byte. A
+// case with a fault runs the program's variant with the fault seam
+// (RUSTIK_FAULTS, ...; empty where there are none, and the case is skipped).
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -15,7 +17,7 @@
 #define LAUNCHER ""
 #endif
 #ifndef CASES_SYSTEM
-#define CASES_SYSTEM 1  // program_cases::linux_system
+#define CASES_SYSTEM linux_system
 #endif
 
 namespace {
@@ -27,13 +29,23 @@ using testing_support::run;
 using testing_support::run_options;
 using testing_support::visible;
 
-constexpr unsigned system_under_test = CASES_SYSTEM;
+// One of program_cases' systems, named: linux_system, windows_system.
+constexpr unsigned system_under_test = program_cases::CASES_SYSTEM;
 
 std::string executable(program which) {
   switch (which) {
     case program::rustik: return RUSTIK;
     case program::abctally: return ABCTALLY;
     case program::wordsift: return WORDSIFT;
+  }
+  return "";
+}
+
+std::string executable_with_fault_seam(program which) {
+  switch (which) {
+    case program::rustik: return RUSTIK_FAULTS;
+    case program::abctally: return ABCTALLY_FAULTS;
+    case program::wordsift: return WORDSIFT_FAULTS;
   }
   return "";
 }
@@ -53,6 +65,8 @@ class program_cases_test : public ::testing::TestWithParam<program_case> {};
 
 TEST_P(program_cases_test, bytes_and_exit_code) {
   const program_case& c = GetParam();
+  const std::string program = c.needs_fault_seam() ? executable_with_fault_seam(c.which) : executable(c.which);
+  if (program.empty()) GTEST_SKIP() << program_cases::no_fault_seam;
   testing_support::temp_dir dir;
   const std::string folder = dir.path() + "/case";
   std::filesystem::create_directories(folder);
@@ -63,16 +77,36 @@ TEST_P(program_cases_test, bytes_and_exit_code) {
   run_options options;
   options.cwd = folder;
   options.stdin_path = dir.write("stdin", c.input);
+  if (c.needs_fault_seam()) options.env.push_back(program_cases::fault_setting(c));
   std::vector<std::string> argv;
   if (std::string launcher = LAUNCHER; !launcher.empty()) argv.push_back(launcher);
-  argv.push_back(executable(c.which));
+  argv.push_back(program);
   argv.insert(argv.end(), c.args.begin(), c.args.end());
 
   auto r = run(argv, options);
-  const std::string program_path = reported_path(executable(c.which));
+  const std::string program_path = reported_path(program);
   EXPECT_EQ(visible(program_cases::with_stamp_hidden(r.out)), visible(with_program_path(c.out, program_path)));
   EXPECT_EQ(visible(r.err), visible(with_program_path(c.err, program_path)));
   EXPECT_EQ(r.exit_code, c.exit_code);
+}
+
+// The fault seam is in the test-only variants alone: a shipped program's
+// file does not even hold the names of its variables.
+TEST(fault_seam, is_in_no_shipped_program) {
+  auto holds = [](const std::string& file, const std::string& text) {
+    std::ifstream in(file, std::ios::binary);
+    const std::string bytes((std::istreambuf_iterator<char>(in)), {});
+    return !bytes.empty() && bytes.find(text) != std::string::npos;
+  };
+  for (program which : {program::rustik, program::abctally, program::wordsift}) {
+    for (program_cases::fault f : {program_cases::fault::read, program_cases::fault::write}) {
+      const std::string variable = program_cases::fault_variable(f);
+      EXPECT_FALSE(holds(executable(which), variable)) << executable(which);
+      if (const std::string variant = executable_with_fault_seam(which); !variant.empty()) {
+        EXPECT_TRUE(holds(variant, variable)) << variant;
+      }
+    }
+  }
 }
 
 INSTANTIATE_TEST_SUITE_P(table, program_cases_test, ::testing::ValuesIn(program_cases::cases_on(system_under_test)),

@@ -62,7 +62,7 @@ TEST(rustik, dump_leaves_standard_input_unread) {
   ::close(fd);
 }
 
-// A failure at the first read; read_error_test shows one after some text.
+// A failure at the first read; the table's read fault shows one after some text.
 TEST(rustik, read_error_at_the_first_read_is_reported) {
   run_options options;
   options.stdin_path = "/";

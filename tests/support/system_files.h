@@ -22,11 +22,11 @@ class system_file {
 
   platform::system::handle handle() const { return handle_; }
   // What reading (or writing) a failing one gives: the system's code.
-  int failure() const { return failure_; }
+  platform::system::error_code failure() const { return failure_; }
 
  private:
   platform::system::handle handle_;
-  int failure_;
+  platform::system::error_code failure_;
 };
 
 // A file made empty, or created, for writing.

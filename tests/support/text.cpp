@@ -36,6 +36,7 @@ std::string crlf(std::string_view text) {
 
 std::string repeated(std::string_view piece, std::size_t times) {
   std::string out;
+  out.reserve(piece.size() * times);
   for (std::size_t i = 0; i < times; ++i) out += piece;
   return out;
 }

@@ -15,7 +15,7 @@ std::string visible(std::string_view bytes);
 // "\n" written as "\r\n": what a text stream makes of a text.
 std::string crlf(std::string_view text);
 
-// piece, times over.
+// piece, times times over.
 std::string repeated(std::string_view piece, std::size_t times);
 
 // What reading raw in text mode delivers, worked out the plain way: the

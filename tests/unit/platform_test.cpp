@@ -381,7 +381,7 @@ TEST(error_text, is_the_system_sentence_without_a_line_end_or_full_stop) {
   temp_dir dir;
   platform::file missing = platform::file::open_for_reading(dir.path() + "/no such file");
   ASSERT_FALSE(missing.is_open());
-  ASSERT_NE(missing.error(), 0);
+  ASSERT_NE(missing.error(), platform::system::error_code());
   const std::string text = platform::error_text(missing.error());
   EXPECT_FALSE(text.empty());
   EXPECT_EQ(text.find_first_of("\r\n"), std::string::npos) << text;

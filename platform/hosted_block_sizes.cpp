@@ -1,7 +1,9 @@
-// Block sizes of the streams on Windows: the same as on Linux. Each ReadFile
-// or WriteFile is a call into the system worth amortising; measured under
+// Block sizes of the streams on POSIX systems and on Windows. Reads of
+// 32 KiB land in cache (measured on Linux: they run over twice as fast as
+// 128 KiB ones) and are large enough to amortise the call; each ReadFile or
+// WriteFile too is a call into the system worth amortising (measured under
 // wine on a 260 MB text, reads of 8 KiB are slower and reads of 128 or
-// 512 KiB no faster than these.
+// 512 KiB no faster than these). DOS has its own (dos/block_sizes.cpp).
 #include "system.h"
 
 namespace platform::system {

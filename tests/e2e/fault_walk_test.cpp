@@ -1,0 +1,105 @@
+// The fault seam walked over every byte, as SQLite's tests walk their
+// countdown over every call: the programs with the seam, their reads or
+// their writes failing after each count in turn. Whatever the count, what
+// was written stays written, byte for byte, one line tells of the failure,
+// and the exit code says failure. The table holds one such case of each
+// kind for every system; this is the walk, on Linux, and the one case the
+// table cannot hold: two streams into one file.
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <iterator>
+
+#include "program_cases.h"
+#include "run.h"
+
+namespace {
+
+using program_cases::fault;
+using testing_support::crlf;
+using testing_support::repeated;
+using testing_support::run;
+using testing_support::run_options;
+using testing_support::temp_dir;
+using testing_support::visible;
+
+run_options failing(fault f, std::size_t after, const std::string& input = "") {
+  run_options options;
+  options.input = input;
+  options.env = {program_cases::fault_variable(f) + "=" + std::to_string(after)};
+  return options;
+}
+
+// rustik's writes: the translation up to the count, and the line.
+TEST(fault_walk, rustik_writes_keep_every_byte_before_the_failure) {
+  const std::string input = repeated("it is nothing, or something\n", 4);
+  const std::string translated = run({RUSTIK}, failing(fault::none, 0, input)).out;
+  ASSERT_FALSE(translated.empty());
+  for (std::size_t after = 0; after < translated.size(); ++after) {
+    auto r = run({RUSTIK_FAULTS}, failing(fault::write, after, input));
+    ASSERT_EQ(visible(r.out), visible(translated.substr(0, after))) << after;
+    ASSERT_EQ(r.err, "rustik: write error on standard output: Input/output error\r\n") << after;
+    ASSERT_EQ(r.exit_code, 3) << after;
+  }
+}
+
+// rustik's reads: the input cut at the count is translated as if it ended
+// there.
+TEST(fault_walk, rustik_reads_translate_what_came_before_the_failure) {
+  const std::string input = "It isn't nothing, just a toy.\nSINGING in the RAIN\n";
+  for (std::size_t after = 0; after < input.size(); ++after) {
+    auto r = run({RUSTIK_FAULTS}, failing(fault::read, after, input));
+    ASSERT_EQ(visible(r.out), visible(run({RUSTIK}, failing(fault::none, 0, input.substr(0, after))).out)) << after;
+    ASSERT_EQ(r.err, "rustik: read error on standard input: Input/output error\r\n") << after;
+    ASSERT_EQ(r.exit_code, 3) << after;
+  }
+}
+
+// wordsift's and abctally's writes, on a file.
+TEST(fault_walk, wordsift_and_abctally_writes_keep_every_byte_before_the_failure) {
+  temp_dir dir;
+  const std::string file = dir.write("f", "The quick brown foxes jumped over the lazy dogs.\n");
+  struct program {
+    std::string shipped, with_seam;
+    std::vector<std::string> args;
+    std::string line;
+    int finished, failure;  // the exit codes: of the whole run, and of a failed one
+  };
+  const program programs[] = {
+      {WORDSIFT, WORDSIFT_FAULTS, {file, "4"}, "wordsift: write error on standard output: Input/output error\r\n", 1, 3},
+      {ABCTALLY, ABCTALLY_FAULTS, {file}, "abctally: write error on standard output: Input/output error\r\n", 0, 1},
+  };
+  for (const program& p : programs) {
+    std::vector<std::string> shipped = {p.shipped}, with_seam = {p.with_seam};
+    shipped.insert(shipped.end(), p.args.begin(), p.args.end());
+    with_seam.insert(with_seam.end(), p.args.begin(), p.args.end());
+    const auto whole = run(shipped);
+    ASSERT_EQ(whole.exit_code, p.finished) << p.shipped;
+    // The line starts below what stands unfinished on standard error (the
+    // indicator's steps).
+    const std::string err = whole.err + (whole.err.empty() || whole.err.back() == '\n' ? "" : "\r\n") + p.line;
+    for (std::size_t after = 0; after < whole.out.size(); ++after) {
+      auto r = run(with_seam, failing(fault::write, after));
+      ASSERT_EQ(visible(r.out), visible(whole.out.substr(0, after))) << p.shipped << " " << after;
+      ASSERT_EQ(visible(r.err), visible(err)) << p.shipped << " " << after;
+      ASSERT_EQ(r.exit_code, p.failure) << p.shipped << " " << after;
+    }
+  }
+}
+
+// Standard output and error into one file: the progress message stands
+// unfinished there, and the error line starts below it.
+TEST(fault_lines, abctally_error_line_below_the_progress_message_in_one_file) {
+  temp_dir dir;
+  run_options options = failing(fault::read, 2500);
+  options.cwd = dir.path();
+  dir.write("f", std::string(5000, 'a'));
+  auto r = run({"/bin/sh", "-c", std::string(ABCTALLY_FAULTS) + " f > log 2>&1"}, options);
+  EXPECT_EQ(r.exit_code, 1);
+  std::ifstream log(dir.path() + "/log", std::ios::binary);
+  const std::string combined((std::istreambuf_iterator<char>(log)), {});
+  EXPECT_EQ(visible(combined),
+            visible("|/Reading file, please wait....\r\nabctally: error reading f: Input/output error\r\n"));
+}
+
+}  // namespace
