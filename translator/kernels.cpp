@@ -40,21 +40,21 @@
 #pragma GCC diagnostic ignored "-Wmaybe-uninitialized"
 #pragma GCC diagnostic ignored "-Wuninitialized"
 #endif
+#elif defined(TIERS_NEON)
+#include "neon.h"
 #endif
 
 namespace translator {
 namespace {
 
-#if defined(TIERS_X86)
+#if defined(TIERS_X86) || defined(TIERS_NEON)
 
 // --- the rules, once for every instruction set ----------------------------
 
 // Bit i set when p[i] is a delimiter; 64 bytes must be readable at p.
 template <class isa>
 inline std::uint64_t delimiter_mask64(const char* p) {
-  std::uint64_t mask = 0;
-  for (std::size_t i = 0; i < 64; i += isa::width) mask |= isa::bits(isa::delimiters(isa::load(p + i))) << i;
-  return mask;
+  return tiers::bits64<isa>([p](std::size_t k) { return isa::delimiters(isa::load(p + k)); });
 }
 
 // The chunk at p with the "ing" rule applied: a "g" after "in" and before a
@@ -122,6 +122,39 @@ struct vector_ops : isa {
     return static_cast<std::size_t>(out - first) - (i - size);
   }
 };
+
+// Line feeds to CR LF eight bytes at a time, whatever their number: for
+// each pattern of LFs among the eight, the shuffle that spreads them over up
+// to 16 bytes with a CR before each LF, the CR taken from the upper half of
+// the source, which holds CRs.
+struct eight_byte_expansion {
+  alignas(16) std::uint8_t order[256][16];
+};
+
+constexpr eight_byte_expansion eights = [] {
+  eight_byte_expansion t{};
+  for (unsigned lfs = 0; lfs < 256; ++lfs) {
+    unsigned at = 0;
+    for (unsigned i = 0; i < 8; ++i) {
+      if ((lfs >> i) & 1) t.order[lfs][at++] = 8;
+      t.order[lfs][at++] = static_cast<std::uint8_t>(i);
+    }
+    while (at < 16) t.order[lfs][at++] = 0x80;
+  }
+  return t;
+}();
+
+#define TRANSLATOR_KERNELS(tier, attribute, isa)                                                              \
+  attribute TIERS_KERNEL core::progress translate_##tier(const char* text, std::size_t size, std::size_t slice,      \
+                                                         bool first_may_match, bool crlf, const core::buffers& b,  \
+                                                         char*& out) {                                             \
+    return core::translate_words<vector_ops<isa>>(text, size, slice, first_may_match, crlf, b, out);                \
+  }                                                                                                                \
+  attribute TIERS_KERNEL std::uint64_t delimiter_mask_##tier(const char* text) { return delimiter_mask64<isa>(text); }
+
+#endif  // TIERS_X86 || TIERS_NEON
+
+#if defined(TIERS_X86)
 
 // --- SSE2 -------------------------------------------------------------------
 
@@ -195,27 +228,6 @@ struct sse2_filter : tiers::sse2 {
     return core::look_up_each<sse2_filter>(text, ends, count, hits, found);
   }
 };
-
-// Line feeds to CR LF eight bytes at a time, whatever their number: for
-// each pattern of LFs among the eight, the shuffle that spreads them over up
-// to 16 bytes with a CR before each LF, the CR taken from the upper half of
-// the source, which holds CRs.
-struct eight_byte_expansion {
-  alignas(16) std::uint8_t order[256][16];
-};
-
-constexpr eight_byte_expansion eights = [] {
-  eight_byte_expansion t{};
-  for (unsigned lfs = 0; lfs < 256; ++lfs) {
-    unsigned at = 0;
-    for (unsigned i = 0; i < 8; ++i) {
-      if ((lfs >> i) & 1) t.order[lfs][at++] = 8;
-      t.order[lfs][at++] = static_cast<std::uint8_t>(i);
-    }
-    while (at < 16) t.order[lfs][at++] = 0x80;
-  }
-  return t;
-}();
 
 TIERS_AVX2 inline char* expand_eight(__m128i eight_then_crs, unsigned lfs, char* out) {
   __m128i order = _mm_load_si128(reinterpret_cast<const __m128i*>(eights.order[lfs]));
@@ -463,20 +475,61 @@ struct avx512_filter : tiers::avx512 {
   TIERS_AVX512 static void copy64(char* to, const char* from) { store(to, _mm512_loadu_si512(from)); }
 };
 
-#define TRANSLATOR_KERNELS(tier, attribute, isa)                                                              \
-  attribute TIERS_KERNEL core::progress translate_##tier(const char* text, std::size_t size, std::size_t slice,      \
-                                                         bool first_may_match, bool crlf, const core::buffers& b,  \
-                                                         char*& out) {                                             \
-    return core::translate_words<vector_ops<isa>>(text, size, slice, first_may_match, crlf, b, out);                \
-  }                                                                                                                \
-  attribute TIERS_KERNEL std::uint64_t delimiter_mask_##tier(const char* text) { return delimiter_mask64<isa>(text); }
-
 TRANSLATOR_KERNELS(sse2, TIERS_SSE2, sse2_filter)
 TRANSLATOR_KERNELS(avx2, TIERS_AVX2, avx2_filter)
 TRANSLATOR_KERNELS(avx512, TIERS_AVX512, avx512_filter)
 
 #pragma GCC diagnostic pop
-#endif  // TIERS_X86
+
+#elif defined(TIERS_NEON)
+
+// --- NEON -------------------------------------------------------------------
+
+// 8 + the LFs among eight bytes, for each pattern of them: how far
+// expand_eight moves on.
+inline constexpr std::array<std::uint8_t, 256> eight_sizes = [] {
+  std::array<std::uint8_t, 256> sizes{};
+  for (unsigned lfs = 0; lfs < 256; ++lfs) sizes[lfs] = static_cast<std::uint8_t>(8 + std::popcount(lfs));
+  return sizes;
+}();
+
+// The filter's operations on NEON's primitives.
+struct neon_filter : tiers::neon {
+  static lookup::probe probe(const char* word, std::size_t size) { return lookup::find_masked(word, size); }
+  static void copy64(char* to, const char* from) { std::memcpy(to, from, 64); }
+  static void copy32(char* to, const char* from) { std::memcpy(to, from, 32); }
+
+  // The nibble tables of delimiters.h: a delimiter where the entries of its
+  // two halves share a bit.
+  static mask delimiters(vec v) {
+    vec low = look_up(table16(low_nibble_bits.data()), bit_and(v, splat(0x0F)));
+    vec high = look_up(table16(high_nibble_bits.data()), vshrq_n_u8(v, 4));
+    return vtstq_u8(low, high);
+  }
+
+  // Eight bytes and eight CRs, spread by the shuffle of their LFs.
+  static char* expand_eight(uint8x8_t eight, unsigned lfs, char* out) {
+    store(out, look_up(vcombine_u8(eight, vdup_n_u8('\r')), vld1q_u8(eights.order[lfs])));
+    return out + eight_sizes[lfs];
+  }
+  static char* expand(vec v, char* out) {
+    auto lfs = static_cast<unsigned>(bits(eq(v, '\n')));
+    out = expand_eight(vget_low_u8(v), lfs & 0xFF, out);
+    return expand_eight(vget_high_u8(v), lfs >> 8, out);
+  }
+
+  static std::size_t flatten(std::uint64_t mask, std::uint32_t base, std::uint32_t* ends) {
+    return flatten_bits<neon_filter>(mask, base, ends);
+  }
+  static std::size_t look_up_words(const char* text, const std::uint32_t* ends, std::size_t count, std::uint32_t* hits,
+                                   std::size_t found) {
+    return core::look_up_each<neon_filter>(text, ends, count, hits, found);
+  }
+};
+
+TRANSLATOR_KERNELS(neon, , neon_filter)
+
+#endif  // TIERS_NEON
 
 core::progress translate_scalar(const char* text, std::size_t size, std::size_t slice, bool first_may_match, bool crlf,
                                 const core::buffers& b, char*& out) {
@@ -497,6 +550,8 @@ constexpr std::array kernels = {
     of_tier(tier::avx512, filter_kernel{translate_avx512, delimiter_mask_avx512}),
     of_tier(tier::avx2, filter_kernel{translate_avx2, delimiter_mask_avx2}),
     of_tier(tier::sse2, filter_kernel{translate_sse2, delimiter_mask_sse2}),
+#elif defined(TIERS_NEON)
+    of_tier(tier::neon, filter_kernel{translate_neon, delimiter_mask_neon}),
 #endif
     of_tier(tier::scalar, filter_kernel{translate_scalar, delimiter_mask_scalar}),
 };
