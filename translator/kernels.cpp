@@ -22,6 +22,16 @@
 #include "filter.h"
 #include "filter_core.h"
 
+// The NEON kernel is left out on AArch64: llvm-mca, on traces of whole
+// runs (bench/neon-estimate.sh), puts it at 1.6 (Neoverse N1) to 1.9
+// (Cortex-A72) times the scalar kernel's speed, under the twice that a
+// tier of its own must give; pass 2, the lookups, is scalar code on both
+// and takes half of its time. DOSTEXT_SLOW_NEON_KERNELS builds it, for the
+// estimate.
+#if defined(TIERS_NEON) && defined(DOSTEXT_SLOW_NEON_KERNELS)
+#define TRANSLATOR_NEON 1
+#endif
+
 #if defined(TIERS_X86)
 #include <immintrin.h>
 
@@ -40,14 +50,14 @@
 #pragma GCC diagnostic ignored "-Wmaybe-uninitialized"
 #pragma GCC diagnostic ignored "-Wuninitialized"
 #endif
-#elif defined(TIERS_NEON)
+#elif defined(TRANSLATOR_NEON)
 #include "neon.h"
 #endif
 
 namespace translator {
 namespace {
 
-#if defined(TIERS_X86) || defined(TIERS_NEON)
+#if defined(TIERS_X86) || defined(TRANSLATOR_NEON)
 
 // --- the rules, once for every instruction set ----------------------------
 
@@ -123,25 +133,12 @@ struct vector_ops : isa {
   }
 };
 
-// Line feeds to CR LF eight bytes at a time, whatever their number: for
-// each pattern of LFs among the eight, the shuffle that spreads them over up
-// to 16 bytes with a CR before each LF, the CR taken from the upper half of
-// the source, which holds CRs.
-struct eight_byte_expansion {
-  alignas(16) std::uint8_t order[256][16];
-};
-
-constexpr eight_byte_expansion eights = [] {
-  eight_byte_expansion t{};
-  for (unsigned lfs = 0; lfs < 256; ++lfs) {
-    unsigned at = 0;
-    for (unsigned i = 0; i < 8; ++i) {
-      if ((lfs >> i) & 1) t.order[lfs][at++] = 8;
-      t.order[lfs][at++] = static_cast<std::uint8_t>(i);
-    }
-    while (at < 16) t.order[lfs][at++] = 0x80;
-  }
-  return t;
+// The size of the keyword in each slot of the lookup's table (0 where
+// there is none).
+inline constexpr std::array<std::uint8_t, lookup::slot_count> slot_sizes = [] {
+  std::array<std::uint8_t, lookup::slot_count> sizes{};
+  for (std::size_t s = 0; s < lookup::slot_count; ++s) sizes[s] = core::keyword_sizes[lookup::table.keyword_index[s]];
+  return sizes;
 }();
 
 #define TRANSLATOR_KERNELS(tier, attribute, isa)                                                              \
@@ -152,7 +149,7 @@ constexpr eight_byte_expansion eights = [] {
   }                                                                                                                \
   attribute TIERS_KERNEL std::uint64_t delimiter_mask_##tier(const char* text) { return delimiter_mask64<isa>(text); }
 
-#endif  // TIERS_X86 || TIERS_NEON
+#endif  // TIERS_X86 || TRANSLATOR_NEON
 
 #if defined(TIERS_X86)
 
@@ -229,6 +226,27 @@ struct sse2_filter : tiers::sse2 {
   }
 };
 
+// Line feeds to CR LF eight bytes at a time, whatever their number: for
+// each pattern of LFs among the eight, the shuffle that spreads them over up
+// to 16 bytes with a CR before each LF, the CR taken from the upper half of
+// the source, which holds CRs.
+struct eight_byte_expansion {
+  alignas(16) std::uint8_t order[256][16];
+};
+
+constexpr eight_byte_expansion eights = [] {
+  eight_byte_expansion t{};
+  for (unsigned lfs = 0; lfs < 256; ++lfs) {
+    unsigned at = 0;
+    for (unsigned i = 0; i < 8; ++i) {
+      if ((lfs >> i) & 1) t.order[lfs][at++] = 8;
+      t.order[lfs][at++] = static_cast<std::uint8_t>(i);
+    }
+    while (at < 16) t.order[lfs][at++] = 0x80;
+  }
+  return t;
+}();
+
 TIERS_AVX2 inline char* expand_eight(__m128i eight_then_crs, unsigned lfs, char* out) {
   __m128i order = _mm_load_si128(reinterpret_cast<const __m128i*>(eights.order[lfs]));
   _mm_storeu_si128(reinterpret_cast<__m128i*>(out), _mm_shuffle_epi8(eight_then_crs, order));
@@ -266,14 +284,6 @@ TIERS_AVX2 inline std::size_t look_up_noted(const char* text, const std::uint32_
   }
   return found;
 }
-
-// The size of the keyword in each slot of the lookup's table (0 where
-// there is none).
-inline constexpr std::array<std::uint8_t, lookup::slot_count> slot_sizes = [] {
-  std::array<std::uint8_t, lookup::slot_count> sizes{};
-  for (std::size_t s = 0; s < lookup::slot_count; ++s) sizes[s] = core::keyword_sizes[lookup::table.keyword_index[s]];
-  return sizes;
-}();
 
 // The filter's operations on AVX2's primitives.
 struct avx2_filter : tiers::avx2 {
@@ -481,16 +491,49 @@ TRANSLATOR_KERNELS(avx512, TIERS_AVX512, avx512_filter)
 
 #pragma GCC diagnostic pop
 
-#elif defined(TIERS_NEON)
+#elif defined(TRANSLATOR_NEON)
 
 // --- NEON -------------------------------------------------------------------
 
-// 8 + the LFs among eight bytes, for each pattern of them: how far
-// expand_eight moves on.
-inline constexpr std::array<std::uint8_t, 256> eight_sizes = [] {
-  std::array<std::uint8_t, 256> sizes{};
-  for (unsigned lfs = 0; lfs < 256; ++lfs) sizes[lfs] = static_cast<std::uint8_t>(8 + std::popcount(lfs));
-  return sizes;
+// Line feeds to CR LF eight bytes at a time, whatever their number, as on
+// AVX2: for each pattern of LFs among eight bytes, the order that spreads
+// them over up to 16 bytes with a CR before each LF, and how many bytes
+// that gives. The lookup (tbx) starts from 16 CRs and leaves one wherever
+// the order is out of range (0x80); the order of the upper eight bytes is
+// the same plus 8.
+struct crlf_orders {
+  alignas(16) std::uint8_t order[256][16];
+  std::uint8_t size[256];
+};
+
+constexpr crlf_orders crlf_spreads = [] {
+  crlf_orders t{};
+  for (unsigned lfs = 0; lfs < 256; ++lfs) {
+    unsigned at = 0;
+    for (unsigned i = 0; i < 8; ++i) {
+      if ((lfs >> i) & 1) t.order[lfs][at++] = 0x80;
+      t.order[lfs][at++] = static_cast<std::uint8_t>(i);
+    }
+    t.size[lfs] = static_cast<std::uint8_t>(at);
+    while (at < 16) t.order[lfs][at++] = 0x80;
+  }
+  return t;
+}();
+
+// For each byte of a mask, the indices of its set bits, lowest first, and
+// how many there are.
+struct bit_indices {
+  alignas(8) std::uint8_t at[256][8];
+  std::uint8_t count[256];
+};
+
+constexpr bit_indices byte_bits = [] {
+  bit_indices t{};
+  for (unsigned byte = 0; byte < 256; ++byte) {
+    for (unsigned bit = 0; bit < 8; ++bit)
+      if ((byte >> bit) & 1) t.at[byte][t.count[byte]++] = static_cast<std::uint8_t>(bit);
+  }
+  return t;
 }();
 
 // The filter's operations on NEON's primitives.
@@ -507,29 +550,65 @@ struct neon_filter : tiers::neon {
     return vtstq_u8(low, high);
   }
 
-  // Eight bytes and eight CRs, spread by the shuffle of their LFs.
-  static char* expand_eight(uint8x8_t eight, unsigned lfs, char* out) {
-    store(out, look_up(vcombine_u8(eight, vdup_n_u8('\r')), vld1q_u8(eights.order[lfs])));
-    return out + eight_sizes[lfs];
-  }
   static char* expand(vec v, char* out) {
     auto lfs = static_cast<unsigned>(bits(eq(v, '\n')));
-    out = expand_eight(vget_low_u8(v), lfs & 0xFF, out);
-    return expand_eight(vget_high_u8(v), lfs >> 8, out);
+    unsigned low = lfs & 0xFF, high = lfs >> 8;
+    store(out, vqtbx1q_u8(splat('\r'), v, load(crlf_spreads.order[low])));
+    out += crlf_spreads.size[low];
+    store(out, vqtbx1q_u8(splat('\r'), v, add(load(crlf_spreads.order[high]), splat(8))));
+    return out + crlf_spreads.size[high];
   }
 
+  // The offsets of the set bits a byte of the mask at a time, eight
+  // written whatever the count: the bit scans one after the other of
+  // flatten_bits would make a chain of 32 instructions, each waiting for
+  // the one before.
   static std::size_t flatten(std::uint64_t mask, std::uint32_t base, std::uint32_t* ends) {
-    return flatten_bits<neon_filter>(mask, base, ends);
+    std::uint32_t* const first = ends;
+    uint32x4_t at = vdupq_n_u32(base);
+#pragma GCC unroll 8
+    for (unsigned byte = 0; byte < 8; ++byte) {
+      auto bits = static_cast<unsigned>(mask >> (8 * byte)) & 0xFF;
+      uint16x8_t offsets = vmovl_u8(vld1_u8(byte_bits.at[bits]));
+      vst1q_u32(ends, vaddw_u16(at, vget_low_u16(offsets)));
+      vst1q_u32(ends + 4, vaddw_high_u16(at, offsets));
+      ends += byte_bits.count[bits];
+      at = vaddq_u32(at, vdupq_n_u32(8));
+    }
+    return static_cast<std::size_t>(ends - first);
   }
+  // Pass 2 in two loops, as on AVX2: a sieve notes the words whose first
+  // eight bytes, hashed as the lookup hashes them, lead to a slot that
+  // holds a keyword of their size; then only those are looked up. The k-th
+  // hit is written once the k-th note has been read, so that the notes may
+  // stand where the hits go.
   static std::size_t look_up_words(const char* text, const std::uint32_t* ends, std::size_t count, std::uint32_t* hits,
                                    std::size_t found) {
-    return core::look_up_each<neon_filter>(text, ends, count, hits, found);
+    std::uint32_t* const noted = hits + found;
+    std::size_t notes = 0;
+    std::uint32_t start = ends[0] + 1;
+    for (std::size_t k = 1; k < count; ++k) {
+      std::uint32_t stop = ends[k], size = stop - start;
+      std::uint64_t hashed = (bits::load_le64(text + start) | lookup::fold_all) &
+                             lookup::table.low_bytes[size < lookup::padding ? size : lookup::padding];
+      noted[notes] = static_cast<std::uint32_t>(k);
+      notes += slot_sizes[lookup::slot_of(hashed, lookup::table.multiplier)] == size;
+      start = stop + 1;
+    }
+    for (std::size_t i = 0; i < notes; ++i) {
+      std::uint32_t j = noted[i];
+      std::uint32_t start = ends[j - 1] + 1, stop = ends[j];
+      lookup::probe p = probe(text + start, stop - start);
+      hits[found] = stop << 8 | p.keyword;
+      found += p.matched;
+    }
+    return found;
   }
 };
 
 TRANSLATOR_KERNELS(neon, , neon_filter)
 
-#endif  // TIERS_NEON
+#endif  // TRANSLATOR_NEON
 
 core::progress translate_scalar(const char* text, std::size_t size, std::size_t slice, bool first_may_match, bool crlf,
                                 const core::buffers& b, char*& out) {
@@ -550,7 +629,7 @@ constexpr std::array kernels = {
     of_tier(tier::avx512, filter_kernel{translate_avx512, delimiter_mask_avx512}),
     of_tier(tier::avx2, filter_kernel{translate_avx2, delimiter_mask_avx2}),
     of_tier(tier::sse2, filter_kernel{translate_sse2, delimiter_mask_sse2}),
-#elif defined(TIERS_NEON)
+#elif defined(TRANSLATOR_NEON)
     of_tier(tier::neon, filter_kernel{translate_neon, delimiter_mask_neon}),
 #endif
     of_tier(tier::scalar, filter_kernel{translate_scalar, delimiter_mask_scalar}),
