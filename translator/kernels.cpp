@@ -23,10 +23,11 @@
 #include "filter_core.h"
 
 // The NEON kernel is left out on AArch64: llvm-mca, on traces of whole
-// runs (bench/neon-estimate.sh), puts it at 1.6 (Neoverse N1) to 1.9
-// (Cortex-A72) times the scalar kernel's speed, under the twice that a
-// tier of its own must give; pass 2, the lookups, is scalar code on both
-// and takes half of its time. DOSTEXT_SLOW_NEON_KERNELS builds it, for the
+// runs (bench/neon-estimate.sh), puts it at 1.7 to 1.8 times the scalar
+// kernel's speed on Neoverse N1 and 1.9 to 2.1 on Cortex-A72, short of the
+// twice that a tier of its own must give. Pass 2, the lookups, is scalar
+// code on both and takes a third of its time even sieved. It is exact on
+// every test of the tiers; DOSTEXT_SLOW_NEON_KERNELS builds it, for the
 // estimate.
 #if defined(TIERS_NEON) && defined(DOSTEXT_SLOW_NEON_KERNELS)
 #define TRANSLATOR_NEON 1
@@ -536,6 +537,19 @@ constexpr bit_indices byte_bits = [] {
   return t;
 }();
 
+// The hashed bytes of the keyword in each slot of the lookup's table: a
+// word whose first eight bytes lead to a slot may be its keyword only if
+// they hash to these. All ones where there is none, which only a word of
+// eight bytes or more hashes to, whose size is no empty slot's (0).
+inline constexpr std::array<std::uint64_t, lookup::slot_count> slot_prefixes = [] {
+  std::array<std::uint64_t, lookup::slot_count> prefixes{};
+  for (std::size_t s = 0; s < lookup::slot_count; ++s) {
+    std::size_t k = lookup::table.keyword_index[s];
+    prefixes[s] = k == lookup::no_keyword ? ~std::uint64_t{0} : lookup::hashed_bytes(keyword_entries[k].keyword);
+  }
+  return prefixes;
+}();
+
 // The filter's operations on NEON's primitives.
 struct neon_filter : tiers::neon {
   static lookup::probe probe(const char* word, std::size_t size) { return lookup::find_masked(word, size); }
@@ -579,9 +593,10 @@ struct neon_filter : tiers::neon {
   }
   // Pass 2 in two loops, as on AVX2: a sieve notes the words whose first
   // eight bytes, hashed as the lookup hashes them, lead to a slot that
-  // holds a keyword of their size; then only those are looked up. The k-th
-  // hit is written once the k-th note has been read, so that the notes may
-  // stand where the hits go.
+  // holds a keyword of their size and are its first eight so hashed (about
+  // every word that is a keyword, and few others); then only those are
+  // looked up. The k-th hit is written once the k-th note has been read, so
+  // that the notes may stand where the hits go.
   static std::size_t look_up_words(const char* text, const std::uint32_t* ends, std::size_t count, std::uint32_t* hits,
                                    std::size_t found) {
     std::uint32_t* const noted = hits + found;
@@ -591,8 +606,9 @@ struct neon_filter : tiers::neon {
       std::uint32_t stop = ends[k], size = stop - start;
       std::uint64_t hashed = (bits::load_le64(text + start) | lookup::fold_all) &
                              lookup::table.low_bytes[size < lookup::padding ? size : lookup::padding];
+      std::size_t slot = lookup::slot_of(hashed, lookup::table.multiplier);
       noted[notes] = static_cast<std::uint32_t>(k);
-      notes += slot_sizes[lookup::slot_of(hashed, lookup::table.multiplier)] == size;
+      notes += (slot_sizes[slot] == size) & (slot_prefixes[slot] == hashed);
       start = stop + 1;
     }
     for (std::size_t i = 0; i < notes; ++i) {
