@@ -23,10 +23,10 @@
 #include "filter_core.h"
 
 // The NEON kernel is left out on AArch64: llvm-mca, on traces of whole
-// runs (bench/neon-estimate.sh), puts it at 1.7 to 1.8 times the scalar
-// kernel's speed on Neoverse N1 and 1.9 to 2.1 on Cortex-A72, short of the
-// twice that a tier of its own must give. Pass 2, the lookups, is scalar
-// code on both and takes a third of its time even sieved. It is exact on
+// runs (bench/neon-estimate.sh), puts it at 1.8 to 1.9 times the scalar
+// kernel's speed on Neoverse N1 (2.1 to 2.2 on Cortex-A72), short of the
+// twice that a tier of its own must give on both. Pass 2, the lookups, is
+// scalar code on both tiers and takes a third of its time even sieved. It is exact on
 // every test of the tiers; DOSTEXT_SLOW_NEON_KERNELS builds it, for the
 // estimate.
 #if defined(TIERS_NEON) && defined(DOSTEXT_SLOW_NEON_KERNELS)
@@ -564,15 +564,6 @@ struct neon_filter : tiers::neon {
     return vtstq_u8(low, high);
   }
 
-  static char* expand(vec v, char* out) {
-    auto lfs = static_cast<unsigned>(bits(eq(v, '\n')));
-    unsigned low = lfs & 0xFF, high = lfs >> 8;
-    store(out, vqtbx1q_u8(splat('\r'), v, load(crlf_spreads.order[low])));
-    out += crlf_spreads.size[low];
-    store(out, vqtbx1q_u8(splat('\r'), v, add(load(crlf_spreads.order[high]), splat(8))));
-    return out + crlf_spreads.size[high];
-  }
-
   // The offsets of the set bits a byte of the mask at a time, eight
   // written whatever the count: the bit scans one after the other of
   // flatten_bits would make a chain of 32 instructions, each waiting for
@@ -622,7 +613,45 @@ struct neon_filter : tiers::neon {
   }
 };
 
-TRANSLATOR_KERNELS(neon, , neon_filter)
+// The finish takes 64 bytes a round rather than a vector: with CR LF, the
+// LFs of its four vectors come out in one mask (bits of four), and each
+// eight bytes are spread by the order of their byte of it. A round reads up
+// to 65 bytes past where it starts, so past size up to staging[size + 64],
+// where translate_words has put 64 zeros and more readable bytes: the zeros
+// come out as zeros, one a byte, which the returned size leaves out, and
+// the byte behind them only tells whether the last zero, which is no "g",
+// ends an "ing".
+struct neon_ops : vector_ops<neon_filter> {
+  static std::size_t finish(const char* staging, std::size_t size, char* out, bool crlf) {
+    char* const first = out;
+    std::size_t i = 0;
+    for (; i < size; i += 64) {
+      vec v[4];
+      for (std::size_t j = 0; j < 4; ++j) v[j] = with_ing_rule<neon_filter>(staging + i + 16 * j);
+      if (!crlf) {
+        for (std::size_t j = 0; j < 4; ++j) store(out + 16 * j, v[j]);
+        out += 64;
+        continue;
+      }
+      std::uint64_t lfs = bits(eq(v[0], '\n'), eq(v[1], '\n'), eq(v[2], '\n'), eq(v[3], '\n'));
+#pragma GCC unroll 8
+      for (unsigned eight = 0; eight < 8; ++eight) {
+        auto pattern = static_cast<unsigned>(lfs >> (8 * eight)) & 0xFF;
+        vec order = load(crlf_spreads.order[pattern]);
+        if (eight % 2 == 1) order = add(order, splat(8));
+        store(out, vqtbx1q_u8(splat('\r'), v[eight / 2], order));
+        out += crlf_spreads.size[pattern];
+      }
+    }
+    return static_cast<std::size_t>(out - first) - (i - size);
+  }
+};
+
+TIERS_KERNEL core::progress translate_neon(const char* text, std::size_t size, std::size_t slice, bool first_may_match,
+                                           bool crlf, const core::buffers& b, char*& out) {
+  return core::translate_words<neon_ops>(text, size, slice, first_may_match, crlf, b, out);
+}
+TIERS_KERNEL std::uint64_t delimiter_mask_neon(const char* text) { return delimiter_mask64<neon_filter>(text); }
 
 #endif  // TRANSLATOR_NEON
 
