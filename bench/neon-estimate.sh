@@ -2,29 +2,30 @@
 # The NEON tier's speed beside the scalar tier's on arm64, estimated, since
 # no arm64 processor is at hand to measure it: each core (rustik's filter,
 # wordsift's scanner, abctally's tally) is cross-compiled as the build
-# compiles it (-O3) into bench/neon-trace.cpp, which runs it once over a
-# file by one tier under qemu; qemu records every instruction of the core
-# (and of the memcpy/memset it calls) that runs, in order, and llvm-mca
-# times that sequence on a processor's model. The figure is cycles per 64
-# input bytes, for the whole run of the core: its hot loops and all else it
-# does on that input. The NEON kernels that the cores leave out of their
-# lists (too slow to be a tier of their own) are built here
+# compiles it (-O3) into bench/neon-trace.cpp, which pushes a file through
+# it twice by one tier under qemu; qemu records, in order, every instruction
+# of the core (and of the memcpy/memset it calls) that the second push runs,
+# and llvm-mca times that sequence on a processor's model. The figure is
+# cycles per 64 input bytes for the whole push: the core's hot loops and
+# all else it does on that input. The NEON kernels that the cores leave out
+# of their lists (too slow to be a tier of their own) are built here
 # (DOSTEXT_SLOW_NEON_KERNELS), so that they can be timed again.
 #   bench/neon-estimate.sh [WORK_DIR [PROGRAM...]]
-# WORK_DIR defaults to build-neon-estimate; PROGRAMS to all three.
-# Environment: LLVM_MCA (default: the newest llvm-mca-NN there is; llvm-mca
-# 19 has a model of the Neoverse N1, 14 times it by the Cortex-A57's, as
-# both do the Cortex-A72), CPUS (llvm-mca's -mcpu
-# names, default "neoverse-n1 cortex-a72"), KIB (size of each input,
-# default 16).
+# WORK_DIR defaults to build-neon-estimate, the programs to all three.
+# Environment: LLVM_MCA (default: the newest llvm-mca-NN there is; the
+# output names the model each processor is timed by: llvm-mca 19 has one
+# of the Neoverse N1, 14 times it by the Cortex-A57's, and both time the
+# Cortex-A72 by the A57's), CPUS (llvm-mca's -mcpu names, default
+# "neoverse-n1 cortex-a72"), KIB (the size of each input, default 16).
 #
 # Inputs, as the bench's: prose (a piece of the text fortune files, from
 # their first MiB on, past the ASCII art), the generated text of
 # gen-text.awk, and for wordsift a binary file (the start of the traced
 # program itself).
-# Needs: g++-aarch64-linux-gnu, qemu-user-static, llvm-14 (or LLVM_MCA).
-# llvm-mca models branches as always right and takes no account of caches;
-# the figures compare the tiers, they do not promise a speed.
+# Needs: g++-aarch64-linux-gnu, qemu-user-static, llvm-14 or later (llvm-19
+# for the N1's own model), fortunes (tools/install-deps bench).
+# llvm-mca takes every branch as foreseen and every load as a hit in the
+# first-level cache: the figures compare the tiers, they promise no speed.
 set -euo pipefail
 source_dir=$(cd "$(dirname "$0")/.." && pwd)
 work=$(realpath -m "${1:-$source_dir/build-neon-estimate}")
