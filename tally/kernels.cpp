@@ -8,9 +8,9 @@
 
 // The NEON kernel is left out on AArch64, as SSE2's is on x86-64: 16 bytes
 // a compare count at about the scalar tables' speed (llvm-mca on traces of
-// whole runs, bench/neon-estimate.sh: 1.3 times slower on Neoverse N1, 1.15
-// times faster on Cortex-A72). DOSTEXT_SLOW_NEON_KERNELS builds it, for the
-// estimate.
+// whole runs, bench/neon-estimate.sh: 0.76 times it on Neoverse N1, 1.15
+// times on Cortex-A72). It is exact on every test of the tiers;
+// DOSTEXT_SLOW_NEON_KERNELS builds it, for the estimate.
 #if defined(TIERS_NEON) && defined(DOSTEXT_SLOW_NEON_KERNELS)
 #define TALLY_NEON 1
 #endif
