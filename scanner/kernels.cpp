@@ -12,6 +12,8 @@
 #include "avx2.h"
 #include "avx512.h"
 #include "sse2.h"
+#elif defined(TIERS_NEON)
+#include "neon.h"
 #endif
 
 namespace scanner {
@@ -27,9 +29,12 @@ struct vector_ops {
   static constexpr bool skips_chunks = true;
   using vec = typename isa::vec;
 
-  TIERS_RULE static chunk_masks masks_of(vec bytes) {
+  TIERS_RULE static typename isa::mask letters_in(vec bytes) {
     vec moved = isa::add(isa::bit_or(bytes, isa::splat(0x20)), isa::splat(static_cast<char>(0x80 - 'a')));
-    std::uint64_t letters = isa::bits(isa::greater(isa::splat(static_cast<char>(-128 + 26)), moved));
+    return isa::greater(isa::splat(static_cast<char>(-128 + 26)), moved);
+  }
+  TIERS_RULE static chunk_masks masks_of(vec bytes) {
+    std::uint64_t letters = isa::bits(letters_in(bytes));
     return {letters, letters | isa::bits(isa::eq(bytes, ' '))};
   }
 
@@ -37,11 +42,14 @@ struct vector_ops {
   // loaded as its first bytes and zeros, which are neither letters nor
   // spaces.
   TIERS_RULE static chunk_masks masks(const char* p, std::size_t left) {
-    chunk_masks m;
     if (left >= 64) [[likely]] {
-      for (std::size_t i = 0; i < 64; i += isa::width) add(m, masks_of(isa::load(p + i)), i);
-      return m;
+      std::uint64_t letters =
+          tiers::bits64<isa>([p](std::size_t k) TIERS_RULE_LAMBDA { return letters_in(isa::load(p + k)); });
+      std::uint64_t spaces =
+          tiers::bits64<isa>([p](std::size_t k) TIERS_RULE_LAMBDA { return isa::eq(isa::load(p + k), ' '); });
+      return {letters, letters | spaces};
     }
+    chunk_masks m;
     for (std::size_t i = 0; i < left; i += isa::width)
       add(m, masks_of(left - i >= isa::width ? isa::load(p + i) : isa::load_first(p + i, left - i)), i);
     return m;
@@ -81,6 +89,10 @@ TIERS_AVX2 TIERS_KERNEL std::string_view push_avx2(scan_state& s, std::span<cons
 TIERS_AVX512 TIERS_KERNEL std::string_view push_avx512(scan_state& s, std::span<const char> bytes) {
   return rules::push<vector_ops<tiers::avx512>>(s, bytes);
 }
+#elif defined(TIERS_NEON)
+TIERS_KERNEL std::string_view push_neon(scan_state& s, std::span<const char> bytes) {
+  return rules::push<vector_ops<tiers::neon>>(s, bytes);
+}
 #endif
 
 using tiers::of_tier;
@@ -91,6 +103,8 @@ constexpr std::array kernels = {
     of_tier(tier::avx512, scan_kernel{push_avx512}),
     of_tier(tier::avx2, scan_kernel{push_avx2}),
     of_tier(tier::sse2, scan_kernel{push_sse2}),
+#elif defined(TIERS_NEON)
+    of_tier(tier::neon, scan_kernel{push_neon}),
 #endif
     of_tier(tier::scalar, scan_kernel{push_scalar}),
 };

@@ -6,17 +6,28 @@
 
 #include "tally.h"
 
+// The NEON kernel is left out on AArch64, as SSE2's is on x86-64: 16 bytes
+// a compare count at about the scalar tables' speed (llvm-mca on traces of
+// whole runs, bench/neon-estimate.sh: 0.76 times it on Neoverse N1, 1.15
+// times on Cortex-A72). It is exact on every test of the tiers;
+// DOSTEXT_SLOW_NEON_KERNELS builds it, for the estimate.
+#if defined(TIERS_NEON) && defined(DOSTEXT_SLOW_NEON_KERNELS)
+#define TALLY_NEON 1
+#endif
+
 #if defined(TIERS_X86)
 #include <immintrin.h>
 
 #include "avx2.h"
 #include "avx512.h"
+#elif defined(TALLY_NEON)
+#include "neon.h"
 #endif
 
 namespace tally {
 namespace {
 
-#if defined(TIERS_X86)
+#if defined(TIERS_X86) || defined(TALLY_NEON)
 
 // AVX2 (and any tier of byte compares): each letter compared with every
 // byte, the matches counted in byte counters. A pass takes 6 or 7 letters,
@@ -59,6 +70,10 @@ TIERS_RULE std::size_t count_vectors_by_compares(const unsigned char* text, std:
   }
   return done;
 }
+
+#endif  // TIERS_X86 || TALLY_NEON
+
+#if defined(TIERS_X86)
 
 TIERS_AVX2 TIERS_KERNEL std::uint64_t count_text_avx2(const unsigned char* text, std::size_t size, byte_counts& counts) {
   std::uint64_t returns = 0;
@@ -164,7 +179,21 @@ void count_avx512(const unsigned char* text, std::size_t size, byte_counts& coun
   count_by_bytes(text + done, size - done, counts);
 }
 
-#endif  // TIERS_X86
+#elif defined(TALLY_NEON)
+
+TIERS_KERNEL std::uint64_t count_text_neon(const unsigned char* text, std::size_t size, byte_counts& counts) {
+  std::uint64_t returns = 0;
+  std::size_t done = count_vectors_by_compares<tiers::neon, true>(text, size, counts.totals, returns);
+  return returns + count_by_bytes(text + done, size - done, counts);
+}
+
+TIERS_KERNEL void count_neon(const unsigned char* text, std::size_t size, byte_counts& counts) {
+  std::uint64_t uncounted = 0;
+  std::size_t done = count_vectors_by_compares<tiers::neon, false>(text, size, counts.totals, uncounted);
+  count_by_bytes(text + done, size - done, counts);
+}
+
+#endif  // TALLY_NEON
 
 void count_scalar(const unsigned char* text, std::size_t size, byte_counts& counts) {
   count_by_bytes(text, size, counts);
@@ -177,6 +206,8 @@ constexpr std::array kernels = {
 #if defined(TIERS_X86)
     of_tier(tier::avx512, count_kernel{count_avx512, count_text_avx512}),
     of_tier(tier::avx2, count_kernel{count_avx2, count_text_avx2}),
+#elif defined(TALLY_NEON)
+    of_tier(tier::neon, count_kernel{count_neon, count_text_neon}),
 #endif
     of_tier(tier::scalar, count_kernel{count_scalar, count_by_bytes}),
 };

@@ -48,7 +48,8 @@ struct count_kernel {
 // The tiers the tally is built with, widest first: on x86-64 AVX-512 (with
 // GFNI) and AVX2, which count whole vectors and leave the last few bytes of
 // a block to the scalar count, the one tier that runs anywhere. No SSE2
-// tier: 16 bytes a compare count slower than the scalar tables.
+// tier, nor NEON on AArch64: 16 bytes a compare count no faster than the
+// scalar tables.
 tiers::offers built_tiers();
 // The wanted tier's kernel if this processor runs it, else the widest it runs.
 const tiers::kernel<count_kernel>& choose_kernel(std::optional<tiers::tier> wanted);

@@ -36,10 +36,13 @@ constexpr std::string_view tier_name(tier t) {
 
 // The vector tiers are built for x86-64 (SSE2, AVX2, AVX-512) and AArch64
 // (NEON). Not for 32-bit x86: their masks are 64-bit words, which they scan
-// with 64-bit instructions (tzcnt, bzhi, pext, popcnt) that it lacks.
+// with 64-bit instructions (tzcnt, bzhi, pext, popcnt) that it lacks. NEON
+// only in little-endian order (Debian's arm64, and AArch64 as it is run
+// nearly everywhere): its masks are read out of vector lanes as words.
 #if defined(__x86_64__) && (defined(__GNUC__) || defined(__clang__))
 #define TIERS_X86 1
-#elif defined(__aarch64__) && (defined(__GNUC__) || defined(__clang__))
+#elif defined(__aarch64__) && defined(__ARM_NEON) && (defined(__GNUC__) || defined(__clang__)) && \
+    defined(__BYTE_ORDER__) && __BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__
 #define TIERS_NEON 1
 #endif
 
@@ -126,6 +129,22 @@ class feature_set {
 // conventions differ (clang's flatten leaves such a function out of line
 // when it has its own calls to make).
 #define TIERS_RULE __attribute__((always_inline)) inline
+// The same for a lambda that a rule template hands its vectors to.
+#define TIERS_RULE_LAMBDA __attribute__((always_inline))
+
+// Bit i for byte i of the 64 bytes of a chunk, from mask_at(k), the mask of
+// isa's vector at byte k (k = 0, isa::width, ...): a vector at a time, or
+// four 16-byte masks at once where isa packs them together (NEON).
+template <class isa, class mask_of>
+TIERS_RULE std::uint64_t bits64(mask_of mask_at) {
+  if constexpr (isa::width == 16 && requires { isa::bits(mask_at(0), mask_at(16), mask_at(32), mask_at(48)); }) {
+    return isa::bits(mask_at(0), mask_at(16), mask_at(32), mask_at(48));
+  } else {
+    std::uint64_t bits = 0;
+    for (std::size_t k = 0; k < 64; k += isa::width) bits |= isa::bits(mask_at(k)) << k;
+    return bits;
+  }
+}
 
 constexpr feature_set tier_features(tier t) {
   switch (t) {

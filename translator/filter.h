@@ -42,8 +42,8 @@ struct filter_kernel {
 };
 
 // The tiers the filter is built with, widest first: on x86-64 AVX-512 (with
-// BITALG), AVX2 and SSE2; scalar runs anywhere. Every tier gives the same
-// bytes.
+// BITALG), AVX2 and SSE2; scalar runs anywhere (on AArch64 too: no NEON
+// tier, see kernels.cpp). Every tier gives the same bytes.
 tiers::offers built_tiers();
 // The wanted tier's kernel if this processor runs it, else the widest it runs.
 const tiers::kernel<filter_kernel>& choose_kernel(std::optional<tiers::tier> wanted);

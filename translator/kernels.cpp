@@ -22,6 +22,17 @@
 #include "filter.h"
 #include "filter_core.h"
 
+// The NEON kernel is left out on AArch64: llvm-mca, on traces of whole
+// runs (bench/neon-estimate.sh), puts it at 1.8 to 1.9 times the scalar
+// kernel's speed on Neoverse N1 (2.1 to 2.2 on Cortex-A72), short of the
+// twice that a tier of its own must give on both. Pass 2, the lookups, is
+// scalar code on both tiers and takes a third of its time even sieved. It is exact on
+// every test of the tiers; DOSTEXT_SLOW_NEON_KERNELS builds it, for the
+// estimate.
+#if defined(TIERS_NEON) && defined(DOSTEXT_SLOW_NEON_KERNELS)
+#define TRANSLATOR_NEON 1
+#endif
+
 #if defined(TIERS_X86)
 #include <immintrin.h>
 
@@ -40,21 +51,21 @@
 #pragma GCC diagnostic ignored "-Wmaybe-uninitialized"
 #pragma GCC diagnostic ignored "-Wuninitialized"
 #endif
+#elif defined(TRANSLATOR_NEON)
+#include "neon.h"
 #endif
 
 namespace translator {
 namespace {
 
-#if defined(TIERS_X86)
+#if defined(TIERS_X86) || defined(TRANSLATOR_NEON)
 
 // --- the rules, once for every instruction set ----------------------------
 
 // Bit i set when p[i] is a delimiter; 64 bytes must be readable at p.
 template <class isa>
 inline std::uint64_t delimiter_mask64(const char* p) {
-  std::uint64_t mask = 0;
-  for (std::size_t i = 0; i < 64; i += isa::width) mask |= isa::bits(isa::delimiters(isa::load(p + i))) << i;
-  return mask;
+  return tiers::bits64<isa>([p](std::size_t k) { return isa::delimiters(isa::load(p + k)); });
 }
 
 // The chunk at p with the "ing" rule applied: a "g" after "in" and before a
@@ -122,6 +133,26 @@ struct vector_ops : isa {
     return static_cast<std::size_t>(out - first) - (i - size);
   }
 };
+
+// The size of the keyword in each slot of the lookup's table (0 where
+// there is none).
+inline constexpr std::array<std::uint8_t, lookup::slot_count> slot_sizes = [] {
+  std::array<std::uint8_t, lookup::slot_count> sizes{};
+  for (std::size_t s = 0; s < lookup::slot_count; ++s) sizes[s] = core::keyword_sizes[lookup::table.keyword_index[s]];
+  return sizes;
+}();
+
+#define TRANSLATOR_KERNELS(tier, attribute, isa)                                                              \
+  attribute TIERS_KERNEL core::progress translate_##tier(const char* text, std::size_t size, std::size_t slice,      \
+                                                         bool first_may_match, bool crlf, const core::buffers& b,  \
+                                                         char*& out) {                                             \
+    return core::translate_words<vector_ops<isa>>(text, size, slice, first_may_match, crlf, b, out);                \
+  }                                                                                                                \
+  attribute TIERS_KERNEL std::uint64_t delimiter_mask_##tier(const char* text) { return delimiter_mask64<isa>(text); }
+
+#endif  // TIERS_X86 || TRANSLATOR_NEON
+
+#if defined(TIERS_X86)
 
 // --- SSE2 -------------------------------------------------------------------
 
@@ -254,14 +285,6 @@ TIERS_AVX2 inline std::size_t look_up_noted(const char* text, const std::uint32_
   }
   return found;
 }
-
-// The size of the keyword in each slot of the lookup's table (0 where
-// there is none).
-inline constexpr std::array<std::uint8_t, lookup::slot_count> slot_sizes = [] {
-  std::array<std::uint8_t, lookup::slot_count> sizes{};
-  for (std::size_t s = 0; s < lookup::slot_count; ++s) sizes[s] = core::keyword_sizes[lookup::table.keyword_index[s]];
-  return sizes;
-}();
 
 // The filter's operations on AVX2's primitives.
 struct avx2_filter : tiers::avx2 {
@@ -463,20 +486,174 @@ struct avx512_filter : tiers::avx512 {
   TIERS_AVX512 static void copy64(char* to, const char* from) { store(to, _mm512_loadu_si512(from)); }
 };
 
-#define TRANSLATOR_KERNELS(tier, attribute, isa)                                                              \
-  attribute TIERS_KERNEL core::progress translate_##tier(const char* text, std::size_t size, std::size_t slice,      \
-                                                         bool first_may_match, bool crlf, const core::buffers& b,  \
-                                                         char*& out) {                                             \
-    return core::translate_words<vector_ops<isa>>(text, size, slice, first_may_match, crlf, b, out);                \
-  }                                                                                                                \
-  attribute TIERS_KERNEL std::uint64_t delimiter_mask_##tier(const char* text) { return delimiter_mask64<isa>(text); }
-
 TRANSLATOR_KERNELS(sse2, TIERS_SSE2, sse2_filter)
 TRANSLATOR_KERNELS(avx2, TIERS_AVX2, avx2_filter)
 TRANSLATOR_KERNELS(avx512, TIERS_AVX512, avx512_filter)
 
 #pragma GCC diagnostic pop
-#endif  // TIERS_X86
+
+#elif defined(TRANSLATOR_NEON)
+
+// --- NEON -------------------------------------------------------------------
+
+// Line feeds to CR LF eight bytes at a time, whatever their number, as on
+// AVX2: for each pattern of LFs among eight bytes, the order that spreads
+// them over up to 16 bytes with a CR before each LF, and how many bytes
+// that gives. The lookup (tbx) starts from 16 CRs and leaves one wherever
+// the order is out of range (0x80); the order of the upper eight bytes is
+// the same plus 8.
+struct crlf_orders {
+  alignas(16) std::uint8_t order[256][16];
+  std::uint8_t size[256];
+};
+
+constexpr crlf_orders crlf_spreads = [] {
+  crlf_orders t{};
+  for (unsigned lfs = 0; lfs < 256; ++lfs) {
+    unsigned at = 0;
+    for (unsigned i = 0; i < 8; ++i) {
+      if ((lfs >> i) & 1) t.order[lfs][at++] = 0x80;
+      t.order[lfs][at++] = static_cast<std::uint8_t>(i);
+    }
+    t.size[lfs] = static_cast<std::uint8_t>(at);
+    while (at < 16) t.order[lfs][at++] = 0x80;
+  }
+  return t;
+}();
+
+// For each byte of a mask, the indices of its set bits, lowest first, and
+// how many there are.
+struct bit_indices {
+  alignas(8) std::uint8_t at[256][8];
+  std::uint8_t count[256];
+};
+
+constexpr bit_indices byte_bits = [] {
+  bit_indices t{};
+  for (unsigned byte = 0; byte < 256; ++byte) {
+    for (unsigned bit = 0; bit < 8; ++bit)
+      if ((byte >> bit) & 1) t.at[byte][t.count[byte]++] = static_cast<std::uint8_t>(bit);
+  }
+  return t;
+}();
+
+// The hashed bytes of the keyword in each slot of the lookup's table: a
+// word whose first eight bytes lead to a slot may be its keyword only if
+// they hash to these. All ones where there is none, which only a word of
+// eight bytes or more hashes to, whose size is no empty slot's (0).
+inline constexpr std::array<std::uint64_t, lookup::slot_count> slot_prefixes = [] {
+  std::array<std::uint64_t, lookup::slot_count> prefixes{};
+  for (std::size_t s = 0; s < lookup::slot_count; ++s) {
+    std::size_t k = lookup::table.keyword_index[s];
+    prefixes[s] = k == lookup::no_keyword ? ~std::uint64_t{0} : lookup::hashed_bytes(keyword_entries[k].keyword);
+  }
+  return prefixes;
+}();
+
+// The filter's operations on NEON's primitives.
+struct neon_filter : tiers::neon {
+  static lookup::probe probe(const char* word, std::size_t size) { return lookup::find_masked(word, size); }
+  static void copy64(char* to, const char* from) { std::memcpy(to, from, 64); }
+  static void copy32(char* to, const char* from) { std::memcpy(to, from, 32); }
+
+  // The nibble tables of delimiters.h: a delimiter where the entries of its
+  // two halves share a bit.
+  static mask delimiters(vec v) {
+    vec low = look_up(table16(low_nibble_bits.data()), bit_and(v, splat(0x0F)));
+    vec high = look_up(table16(high_nibble_bits.data()), vshrq_n_u8(v, 4));
+    return vtstq_u8(low, high);
+  }
+
+  // The offsets of the set bits a byte of the mask at a time, eight
+  // written whatever the count: the bit scans one after the other of
+  // flatten_bits would make a chain of 32 instructions, each waiting for
+  // the one before.
+  static std::size_t flatten(std::uint64_t mask, std::uint32_t base, std::uint32_t* ends) {
+    std::uint32_t* const first = ends;
+    uint32x4_t at = vdupq_n_u32(base);
+#pragma GCC unroll 8
+    for (unsigned byte = 0; byte < 8; ++byte) {
+      auto bits = static_cast<unsigned>(mask >> (8 * byte)) & 0xFF;
+      uint16x8_t offsets = vmovl_u8(vld1_u8(byte_bits.at[bits]));
+      vst1q_u32(ends, vaddw_u16(at, vget_low_u16(offsets)));
+      vst1q_u32(ends + 4, vaddw_high_u16(at, offsets));
+      ends += byte_bits.count[bits];
+      at = vaddq_u32(at, vdupq_n_u32(8));
+    }
+    return static_cast<std::size_t>(ends - first);
+  }
+  // Pass 2 in two loops, as on AVX2: a sieve notes the words whose first
+  // eight bytes, hashed as the lookup hashes them, lead to a slot that
+  // holds a keyword of their size and are its first eight so hashed (about
+  // every word that is a keyword, and few others); then only those are
+  // looked up. The k-th hit is written once the k-th note has been read, so
+  // that the notes may stand where the hits go.
+  static std::size_t look_up_words(const char* text, const std::uint32_t* ends, std::size_t count, std::uint32_t* hits,
+                                   std::size_t found) {
+    std::uint32_t* const noted = hits + found;
+    std::size_t notes = 0;
+    std::uint32_t start = ends[0] + 1;
+    for (std::size_t k = 1; k < count; ++k) {
+      std::uint32_t stop = ends[k], size = stop - start;
+      std::uint64_t hashed = (bits::load_le64(text + start) | lookup::fold_all) &
+                             lookup::table.low_bytes[size < lookup::padding ? size : lookup::padding];
+      std::size_t slot = lookup::slot_of(hashed, lookup::table.multiplier);
+      noted[notes] = static_cast<std::uint32_t>(k);
+      notes += (slot_sizes[slot] == size) & (slot_prefixes[slot] == hashed);
+      start = stop + 1;
+    }
+    for (std::size_t i = 0; i < notes; ++i) {
+      std::uint32_t j = noted[i];
+      std::uint32_t start = ends[j - 1] + 1, stop = ends[j];
+      lookup::probe p = probe(text + start, stop - start);
+      hits[found] = stop << 8 | p.keyword;
+      found += p.matched;
+    }
+    return found;
+  }
+};
+
+// The finish takes 64 bytes a round rather than a vector: with CR LF, the
+// LFs of its four vectors come out in one mask (bits of four), and each
+// eight bytes are spread by the order of their byte of it. A round reads up
+// to 65 bytes past where it starts, so past size up to staging[size + 64],
+// where translate_words has put 64 zeros and more readable bytes: the zeros
+// come out as zeros, one a byte, which the returned size leaves out, and
+// the byte behind them only tells whether the last zero, which is no "g",
+// ends an "ing".
+struct neon_ops : vector_ops<neon_filter> {
+  static std::size_t finish(const char* staging, std::size_t size, char* out, bool crlf) {
+    char* const first = out;
+    std::size_t i = 0;
+    for (; i < size; i += 64) {
+      vec v[4];
+      for (std::size_t j = 0; j < 4; ++j) v[j] = with_ing_rule<neon_filter>(staging + i + 16 * j);
+      if (!crlf) {
+        for (std::size_t j = 0; j < 4; ++j) store(out + 16 * j, v[j]);
+        out += 64;
+        continue;
+      }
+      std::uint64_t lfs = bits(eq(v[0], '\n'), eq(v[1], '\n'), eq(v[2], '\n'), eq(v[3], '\n'));
+#pragma GCC unroll 8
+      for (unsigned eight = 0; eight < 8; ++eight) {
+        auto pattern = static_cast<unsigned>(lfs >> (8 * eight)) & 0xFF;
+        vec order = load(crlf_spreads.order[pattern]);
+        if (eight % 2 == 1) order = add(order, splat(8));
+        store(out, vqtbx1q_u8(splat('\r'), v[eight / 2], order));
+        out += crlf_spreads.size[pattern];
+      }
+    }
+    return static_cast<std::size_t>(out - first) - (i - size);
+  }
+};
+
+TIERS_KERNEL core::progress translate_neon(const char* text, std::size_t size, std::size_t slice, bool first_may_match,
+                                           bool crlf, const core::buffers& b, char*& out) {
+  return core::translate_words<neon_ops>(text, size, slice, first_may_match, crlf, b, out);
+}
+TIERS_KERNEL std::uint64_t delimiter_mask_neon(const char* text) { return delimiter_mask64<neon_filter>(text); }
+
+#endif  // TRANSLATOR_NEON
 
 core::progress translate_scalar(const char* text, std::size_t size, std::size_t slice, bool first_may_match, bool crlf,
                                 const core::buffers& b, char*& out) {
@@ -497,6 +674,8 @@ constexpr std::array kernels = {
     of_tier(tier::avx512, filter_kernel{translate_avx512, delimiter_mask_avx512}),
     of_tier(tier::avx2, filter_kernel{translate_avx2, delimiter_mask_avx2}),
     of_tier(tier::sse2, filter_kernel{translate_sse2, delimiter_mask_sse2}),
+#elif defined(TRANSLATOR_NEON)
+    of_tier(tier::neon, filter_kernel{translate_neon, delimiter_mask_neon}),
 #endif
     of_tier(tier::scalar, filter_kernel{translate_scalar, delimiter_mask_scalar}),
 };
