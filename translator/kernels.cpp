@@ -255,13 +255,20 @@ TIERS_AVX2 inline std::size_t look_up_noted(const char* text, const std::uint32_
   return found;
 }
 
-// The size of the keyword in each slot of the lookup's table (0 where
-// there is none).
+// The size of the keyword in each slot of the lookup's table; where there
+// is none, 0xFF, which only a word far too long for any keyword has (and
+// which the lookup then turns down). Not 0: every empty word, and runs of
+// blanks make many, hashes to a slot, and would be let through.
+inline constexpr std::uint8_t no_size = 0xFF;
 inline constexpr std::array<std::uint8_t, lookup::slot_count> slot_sizes = [] {
   std::array<std::uint8_t, lookup::slot_count> sizes{};
-  for (std::size_t s = 0; s < lookup::slot_count; ++s) sizes[s] = core::keyword_sizes[lookup::table.keyword_index[s]];
+  for (std::size_t s = 0; s < lookup::slot_count; ++s) {
+    std::uint8_t i = lookup::table.keyword_index[s];
+    sizes[s] = i == lookup::no_keyword ? no_size : core::keyword_sizes[i];
+  }
   return sizes;
 }();
+static_assert(lookup::longest_keyword < no_size);
 
 // The filter's operations on AVX2's primitives.
 struct avx2_filter : tiers::avx2 {
