@@ -270,6 +270,21 @@ inline constexpr std::array<std::uint8_t, lookup::slot_count> slot_sizes = [] {
 }();
 static_assert(lookup::longest_keyword < no_size);
 
+// For each pattern of eight bits, the indices of those set, in order.
+struct lane_lists {
+  alignas(8) std::array<std::array<std::uint8_t, 8>, 256> lanes{};
+};
+
+inline constexpr lane_lists set_lanes = [] {
+  lane_lists t;
+  for (unsigned m = 0; m < 256; ++m) {
+    unsigned at = 0;
+    for (unsigned i = 0; i < 8; ++i)
+      if ((m >> i) & 1) t.lanes[m][at++] = static_cast<std::uint8_t>(i);
+  }
+  return t;
+}();
+
 // The filter's operations on AVX2's primitives.
 struct avx2_filter : tiers::avx2 {
   TIERS_AVX2 static __m256i table16(const std::array<std::uint8_t, 16>& t) {
@@ -289,8 +304,20 @@ struct avx2_filter : tiers::avx2 {
     return expand_sixteen(_mm256_extracti128_si256(v.v, 1), lfs >> 16, out);
   }
 
+  // A byte of the mask at a time, by the table of set bits: eight offsets
+  // written whatever the count, the same work for a chunk of many
+  // delimiters (runs of blanks) as for one of few.
   TIERS_AVX2 static std::size_t flatten(std::uint64_t mask, std::uint32_t base, std::uint32_t* ends) {
-    return flatten_bits<avx2_filter>(mask, base, ends);
+    std::uint32_t* const first = ends;
+#pragma GCC unroll 8
+    for (unsigned i = 0; i < 8; ++i) {
+      unsigned byte = (mask >> (8 * i)) & 0xFF;
+      __m256i offsets = _mm256_cvtepu8_epi32(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(set_lanes.lanes[byte].data())));
+      _mm256_storeu_si256(reinterpret_cast<__m256i*>(ends),
+                          _mm256_add_epi32(offsets, _mm256_set1_epi32(static_cast<int>(base + 8 * i))));
+      ends += std::popcount(byte);
+    }
+    return static_cast<std::size_t>(ends - first);
   }
 
   // Pass 2 in two loops: a sieve notes the words whose first eight bytes
