@@ -21,9 +21,9 @@
 // behind a delimiter, so its "ing" tests need nothing from the next slice.
 //
 // On the vector tiers nothing branches on the text but the rare long copy
-// (a run of more than 64 bytes between two hits), a chunk of 64 bytes with
-// more than 16 delimiters (32 on AVX-512), and, on SSE2 alone, a chunk of
-// 16 bytes with more than one LF. The scalar finish, for processors without
+// (a run of more than 64 bytes between two hits), on AVX-512 a chunk of 64
+// bytes with more than 32 delimiters, and on SSE2 a chunk of 16 bytes with
+// more than one LF. The scalar finish, for processors without
 // them and for DOS, simply tests each byte.
 #pragma once
 

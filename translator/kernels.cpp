@@ -14,8 +14,8 @@
 // LFs become CR LF (SSE2: one LF in 16 bytes by a blend, more byte by byte;
 // AVX2: eight bytes at a time by a table of shuffles, whatever the LFs;
 // AVX-512: every byte doubled, then the copies that are not CRs before an
-// LF compressed away), how a mask of delimiters becomes offsets (bit by bit;
-// AVX-512: compressed), and how the lookups are sieved: not at all on SSE2,
+// LF compressed away), how a mask of delimiters becomes offsets (a byte of
+// it at a time by a table of set bits; AVX-512: compressed), and how the lookups are sieved: not at all on SSE2,
 // word by word on AVX2, eight words at a time on AVX-512.
 #include <bit>
 
@@ -67,28 +67,6 @@ inline typename isa::vec with_ing_rule(const char* p) {
   return isa::bit_xor(here, isa::keep_where(g, isa::splat('g' ^ '\'')));
 }
 
-// Writes the offset (base + bit index) of every set bit of mask at ends;
-// returns how many. Sixteen are written whatever the count, so that the
-// usual chunk (about 13 delimiters in 64 bytes of prose) costs no branch;
-// opaque() keeps the compiler from turning them back into a loop that exits
-// early.
-template <class isa>
-inline std::size_t flatten_bits(std::uint64_t mask, std::uint32_t base, std::uint32_t* ends) {
-  std::size_t count = isa::popcount(mask);
-#pragma GCC unroll 16
-  for (int i = 0; i < 16; ++i) {
-    ends[i] = base + static_cast<std::uint32_t>(std::countr_zero(mask));
-    mask = lookup::opaque(mask & (mask - 1));
-  }
-  if (count > 16) [[unlikely]] {
-    for (int i = 16; mask != 0; ++i) {
-      ends[i] = base + static_cast<std::uint32_t>(std::countr_zero(mask));
-      mask &= mask - 1;
-    }
-  }
-  return count;
-}
-
 // The operations translate_words needs, from an instruction set's
 // primitives.
 template <class isa>
@@ -124,6 +102,25 @@ struct vector_ops : isa {
 };
 
 // --- SSE2 -------------------------------------------------------------------
+
+// For each pattern of eight bits, the indices of those set, in order.
+// (SSE2, which has no popcnt, reads their number beside them).
+struct lane_lists {
+  alignas(8) std::array<std::array<std::uint8_t, 8>, 256> lanes{};
+  std::array<std::uint8_t, 256> count{};
+};
+
+inline constexpr lane_lists set_lanes = [] {
+  lane_lists t;
+  for (unsigned m = 0; m < 256; ++m) {
+    unsigned at = 0;
+    for (unsigned i = 0; i < 8; ++i)
+      if ((m >> i) & 1) t.lanes[m][at++] = static_cast<std::uint8_t>(i);
+    t.count[m] = static_cast<std::uint8_t>(at);
+  }
+  return t;
+}();
+
 
 // Line feeds to CR LF, 16 bytes at a time, for SSE2. A chunk with at most
 // one LF (the usual case) needs no branch: the chunk and the chunk shifted
@@ -187,8 +184,20 @@ struct sse2_filter : tiers::sse2 {
     return out + 16 + (lf != 0);
   }
 
+  // A byte of the mask at a time, as AVX2 does it, widened by unpacking.
   static std::size_t flatten(std::uint64_t mask, std::uint32_t base, std::uint32_t* ends) {
-    return flatten_bits<sse2_filter>(mask, base, ends);
+    std::uint32_t* const first = ends;
+#pragma GCC unroll 8
+    for (unsigned i = 0; i < 8; ++i) {
+      unsigned byte = (mask >> (8 * i)) & 0xFF;
+      __m128i words = _mm_unpacklo_epi8(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(set_lanes.lanes[byte].data())),
+                                        _mm_setzero_si128());
+      __m128i at = _mm_set1_epi32(static_cast<int>(base + 8 * i));
+      store(ends, _mm_add_epi32(_mm_unpacklo_epi16(words, _mm_setzero_si128()), at));
+      store(ends + 4, _mm_add_epi32(_mm_unpackhi_epi16(words, _mm_setzero_si128()), at));
+      ends += set_lanes.count[byte];
+    }
+    return static_cast<std::size_t>(ends - first);
   }
   static std::size_t look_up_words(const char* text, const std::uint32_t* ends, std::size_t count, std::uint32_t* hits,
                                    std::size_t found) {
@@ -269,21 +278,6 @@ inline constexpr std::array<std::uint8_t, lookup::slot_count> slot_sizes = [] {
   return sizes;
 }();
 static_assert(lookup::longest_keyword < no_size);
-
-// For each pattern of eight bits, the indices of those set, in order.
-struct lane_lists {
-  alignas(8) std::array<std::array<std::uint8_t, 8>, 256> lanes{};
-};
-
-inline constexpr lane_lists set_lanes = [] {
-  lane_lists t;
-  for (unsigned m = 0; m < 256; ++m) {
-    unsigned at = 0;
-    for (unsigned i = 0; i < 8; ++i)
-      if ((m >> i) & 1) t.lanes[m][at++] = static_cast<std::uint8_t>(i);
-  }
-  return t;
-}();
 
 // The filter's operations on AVX2's primitives.
 struct avx2_filter : tiers::avx2 {
