@@ -6,8 +6,8 @@
 //   1. the ends of the words: the offset of every delimiter, in order;
 //   2. the lookup of every word, without a branch on its result: only the
 //      words that are keywords are noted (a "hit": where, and which one);
-//      AVX2 and AVX-512 first sieve the words (AVX-512 eight at a time), so
-//      that only the sixth or so that may be keywords are looked up;
+//      AVX2 and AVX-512 first sieve the words, eight at a time, so that
+//      only those that may be keywords are looked up;
 //   3. the copy: the text between two hits as one run, each hit's
 //      translation in its place, into a staging buffer;
 //   4. the finish, from staging to the output: a "g" after "in" and before

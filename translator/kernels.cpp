@@ -15,8 +15,9 @@
 // AVX2: eight bytes at a time by a table of shuffles, whatever the LFs;
 // AVX-512: every byte doubled, then the copies that are not CRs before an
 // LF compressed away), how a mask of delimiters becomes offsets (a byte of
-// it at a time by a table of set bits; AVX-512: compressed), and how the lookups are sieved: not at all on SSE2,
-// word by word on AVX2, eight words at a time on AVX-512.
+// it at a time by a table of set bits; AVX-512: compressed), and how the
+// lookups are sieved: not at all on SSE2, eight words at a time on AVX2 (by
+// the first four bytes of each) and on AVX-512 (by the first eight).
 #include <bit>
 
 #include "filter.h"
@@ -264,20 +265,34 @@ TIERS_AVX2 inline std::size_t look_up_noted(const char* text, const std::uint32_
   return found;
 }
 
-// The size of the keyword in each slot of the lookup's table; where there
-// is none, 0xFF, which only a word far too long for any keyword has (and
-// which the lookup then turns down). Not 0: every empty word, and runs of
-// blanks make many, hashes to a slot, and would be let through.
-inline constexpr std::uint8_t no_size = 0xFF;
-inline constexpr std::array<std::uint8_t, lookup::slot_count> slot_sizes = [] {
-  std::array<std::uint8_t, lookup::slot_count> sizes{};
-  for (std::size_t s = 0; s < lookup::slot_count; ++s) {
-    std::uint8_t i = lookup::table.keyword_index[s];
-    sizes[s] = i == lookup::no_keyword ? no_size : core::keyword_sizes[i];
+// The sieve of AVX2: a word's first four bytes, hashed as the lookup
+// hashes them (0x20 set, cut to the word's size), with the size added in,
+// and multiplied, pick a bit in each of three maps of 256 bits (by bits 24
+// to 31 of two products, and 16 to 23 of the first), which are set for the
+// keywords. A word passes if all three are. It only sieves: a word of prose
+// passes when it starts with the same four bytes as a keyword and has its
+// size, or by chance.
+inline constexpr std::uint32_t prefix_size_factor = 0x01000193;
+struct prefix_map {
+  std::uint32_t multiplier;
+  int shift;  // of the bits that pick the map's bit
+  alignas(32) std::array<std::uint32_t, 8> used{};
+};
+
+constexpr prefix_map make_prefix_map(std::uint32_t multiplier, int shift) {
+  prefix_map map{multiplier, shift};
+  for (const keyword_entry& e : keyword_entries) {
+    std::string_view k = e.keyword;
+    auto prefix = static_cast<std::uint32_t>(lookup::hashed_bytes(k.substr(0, std::min<std::size_t>(k.size(), 4))));
+    std::uint32_t key = prefix + static_cast<std::uint32_t>(k.size()) * prefix_size_factor;
+    std::uint32_t bit = ((key * multiplier) >> shift) & 0xFF;
+    map.used[bit / 32] |= std::uint32_t{1} << (bit % 32);
   }
-  return sizes;
-}();
-static_assert(lookup::longest_keyword < no_size);
+  return map;
+}
+
+inline constexpr std::array<prefix_map, 3> prefix_maps = {make_prefix_map(0x9E3779B1, 24), make_prefix_map(0x85EBCA77, 24),
+                                                          make_prefix_map(0x9E3779B1, 16)};
 
 // The filter's operations on AVX2's primitives.
 struct avx2_filter : tiers::avx2 {
@@ -314,21 +329,59 @@ struct avx2_filter : tiers::avx2 {
     return static_cast<std::size_t>(ends - first);
   }
 
-  // Pass 2 in two loops: a sieve notes the words whose first eight bytes
-  // lead to a slot that holds a keyword of their size, then only those are
-  // looked up (a sixth of the words of prose, and no branch on which).
+  // Bit 0 of each lane: whether the word's bits in a map are set (see
+  // prefix_sieve).
+  TIERS_AVX2 static __m256i in_map(const prefix_map& map, __m256i hashed, int shift) {
+    __m256i word = _mm256_permutevar8x32_epi32(_mm256_load_si256(reinterpret_cast<const __m256i*>(map.used.data())),
+                                               _mm256_srli_epi32(hashed, shift + 5));
+    return _mm256_srlv_epi32(word, _mm256_and_si256(_mm256_srli_epi32(hashed, shift), _mm256_set1_epi32(31)));
+  }
+
+  // Pass 2 in two loops: a sieve notes the words that may be keywords,
+  // eight at a time, then only those are looked up (in prose the keywords
+  // and one other word in twenty, and no branch on which). The last few
+  // words of a slice, fewer than eight, are all noted.
   TIERS_AVX2 static std::size_t look_up_words(const char* text, const std::uint32_t* ends, std::size_t count,
                                                    std::uint32_t* hits, std::size_t found) {
     std::uint32_t* const noted = hits + found;
     std::size_t notes = 0;
-    for (std::size_t k = 1; k < count; ++k) {
-      std::uint32_t start = ends[k - 1] + 1, size = ends[k] - start;
-      // bzhi keeps all 64 bits from a count of 64 to 255, and a word longer
-      // than that is of no keyword's size anyway.
-      std::uint64_t hashed = _bzhi_u64(bits::load_le64(text + start) | lookup::fold_all, 8 * size);
-      noted[notes] = static_cast<std::uint32_t>(k);
-      notes += slot_sizes[lookup::slot_of(hashed, lookup::table.multiplier)] == size;
+    std::size_t k = 1;
+    for (; k + 8 <= count; k += 8) {
+      auto first4 = [&](std::size_t j) {
+        std::uint32_t bytes;
+        std::memcpy(&bytes, text + ends[j - 1] + 1, sizeof bytes);
+        return static_cast<int>(bytes);
+      };
+      __m256i first = _mm256_setr_epi32(first4(k), first4(k + 1), first4(k + 2), first4(k + 3), first4(k + 4),
+                                        first4(k + 5), first4(k + 6), first4(k + 7));
+      __m256i sizes = _mm256_sub_epi32(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(ends + k)),
+                                       _mm256_loadu_si256(reinterpret_cast<const __m256i*>(ends + k - 1)));
+      sizes = _mm256_sub_epi32(sizes, _mm256_set1_epi32(1));
+      __m256i over_shortest = _mm256_sub_epi32(sizes, _mm256_set1_epi32(static_cast<int>(lookup::shortest_keyword)));
+      __m256i sized = _mm256_cmpeq_epi32(
+          _mm256_min_epu32(over_shortest,
+                           _mm256_set1_epi32(static_cast<int>(lookup::longest_keyword - lookup::shortest_keyword))),
+          over_shortest);
+      // The first four bytes, 0x20 set, cut to the word's size (a shift by
+      // 32 or more gives 0), and the size.
+      __m256i cut = _mm256_slli_epi32(_mm256_min_epu32(sizes, _mm256_set1_epi32(4)), 3);
+      __m256i kept = _mm256_srlv_epi32(_mm256_set1_epi32(-1), _mm256_sub_epi32(_mm256_set1_epi32(32), cut));
+      __m256i prefix = _mm256_and_si256(_mm256_or_si256(first, _mm256_set1_epi32(0x20202020)), kept);
+      __m256i key = _mm256_add_epi32(prefix, _mm256_mullo_epi32(sizes, _mm256_set1_epi32(static_cast<int>(prefix_size_factor))));
+      __m256i h0 = _mm256_mullo_epi32(key, _mm256_set1_epi32(static_cast<int>(prefix_maps[0].multiplier)));
+      __m256i h1 = _mm256_mullo_epi32(key, _mm256_set1_epi32(static_cast<int>(prefix_maps[1].multiplier)));
+      __m256i passes = _mm256_and_si256(_mm256_and_si256(in_map(prefix_maps[0], h0, prefix_maps[0].shift),
+                                                         in_map(prefix_maps[1], h1, prefix_maps[1].shift)),
+                                        in_map(prefix_maps[2], h0, prefix_maps[2].shift));
+      passes = _mm256_and_si256(_mm256_slli_epi32(passes, 31), sized);
+      auto maybe = static_cast<unsigned>(_mm256_movemask_ps(_mm256_castsi256_ps(passes)));
+      __m256i which = _mm256_add_epi32(
+          _mm256_cvtepu8_epi32(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(set_lanes.lanes[maybe].data()))),
+          _mm256_set1_epi32(static_cast<int>(k)));
+      _mm256_storeu_si256(reinterpret_cast<__m256i*>(noted + notes), which);
+      notes += static_cast<std::size_t>(std::popcount(maybe));
     }
+    for (; k < count; ++k) noted[notes++] = static_cast<std::uint32_t>(k);
     return look_up_noted(text, ends, noted, notes, hits, found);
   }
 
