@@ -104,8 +104,8 @@ struct vector_ops : isa {
 
 // --- SSE2 -------------------------------------------------------------------
 
-// For each pattern of eight bits, the indices of those set, in order.
-// (SSE2, which has no popcnt, reads their number beside them).
+// For each pattern of eight bits, the indices of those set, in order, and
+// their number (SSE2 has no popcnt).
 struct lane_lists {
   alignas(8) std::array<std::array<std::uint8_t, 8>, 256> lanes{};
   std::array<std::uint8_t, 256> count{};
@@ -121,7 +121,6 @@ inline constexpr lane_lists set_lanes = [] {
   }
   return t;
 }();
-
 
 // Line feeds to CR LF, 16 bytes at a time, for SSE2. A chunk with at most
 // one LF (the usual case) needs no branch: the chunk and the chunk shifted
@@ -329,8 +328,8 @@ struct avx2_filter : tiers::avx2 {
     return static_cast<std::size_t>(ends - first);
   }
 
-  // Bit 0 of each lane: whether the word's bits in a map are set (see
-  // prefix_sieve).
+  // Bit 0 of each lane: whether the bit that the lane's hash picks in the
+  // map is set (see prefix_maps).
   TIERS_AVX2 static __m256i in_map(const prefix_map& map, __m256i hashed, int shift) {
     __m256i word = _mm256_permutevar8x32_epi32(_mm256_load_si256(reinterpret_cast<const __m256i*>(map.used.data())),
                                                _mm256_srli_epi32(hashed, shift + 5));
