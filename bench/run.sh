@@ -13,8 +13,9 @@
 # default 200).
 #
 # Inputs: prose (the text fortune files of Debian's fortunes packages, over
-# and over), the generated text of gen-text.awk, and a binary file made of
-# the system's libraries and programs. Peers: `tr a-z A-Z` for rustik and
+# and over), a prose with longer words (the Debian Reference as plain text,
+# over and over), the generated text of gen-text.awk, and a binary file made
+# of the system's libraries and programs. Peers: `tr a-z A-Z` for rustik and
 # abctally, `strings -n 5` for wordsift. A program (or peer) that ends with
 # any other exit code than its own for success fails the bench.
 set -euo pipefail
@@ -54,6 +55,15 @@ if [[ ! -s $prose ]]; then
   find "$fortunes" -maxdepth 1 -type f ! -name '*.*' | sort | xargs cat > "$data/fortunes.txt"
   [[ -s $data/fortunes.txt ]] || { echo "no fortune files in $fortunes (tools/install-deps bench)" >&2; exit 1; }
   repeat_to_size "$data/fortunes.txt" "$prose"
+fi
+
+reference=$data/reference-$mib.txt
+if [[ ! -s $reference ]]; then
+  echo "making $reference from the Debian Reference" >&2
+  manual=/usr/share/debian-reference/debian-reference.en.txt.gz
+  [[ -s $manual ]] || { echo "no $manual (tools/install-deps bench)" >&2; exit 1; }
+  gzip -dc "$manual" > "$data/reference.txt"
+  repeat_to_size "$data/reference.txt" "$reference"
 fi
 
 binary=$data/binary-$mib.bin
@@ -172,7 +182,7 @@ describe() {
 bench_rustik() {
   describe rustik
   local input
-  for input in "$prose" "$text"; do
+  for input in "$prose" "$reference" "$text"; do
     compare_program rustik rustik 1 "< FILE" "$input" "tr a-z A-Z|0|tr a-z A-Z < FILE"
   done
 }

@@ -6,8 +6,8 @@
 //   1. the ends of the words: the offset of every delimiter, in order;
 //   2. the lookup of every word, without a branch on its result: only the
 //      words that are keywords are noted (a "hit": where, and which one);
-//      AVX2 and AVX-512 first sieve the words (AVX-512 eight at a time), so
-//      that only the sixth or so that may be keywords are looked up;
+//      AVX2 and AVX-512 first sieve the words, eight at a time, so that
+//      only those that may be keywords are looked up;
 //   3. the copy: the text between two hits as one run, each hit's
 //      translation in its place, into a staging buffer;
 //   4. the finish, from staging to the output: a "g" after "in" and before
@@ -21,9 +21,9 @@
 // behind a delimiter, so its "ing" tests need nothing from the next slice.
 //
 // On the vector tiers nothing branches on the text but the rare long copy
-// (a run of more than 64 bytes between two hits), a chunk of 64 bytes with
-// more than 16 delimiters (32 on AVX-512), and, on SSE2 alone, a chunk of
-// 16 bytes with more than one LF. The scalar finish, for processors without
+// (a run of more than 64 bytes between two hits), on AVX-512 a chunk of 64
+// bytes with more than 32 delimiters, and on SSE2 a chunk of 16 bytes with
+// more than one LF. The scalar finish, for processors without
 // them and for DOS, simply tests each byte.
 #pragma once
 

@@ -14,9 +14,10 @@
 // LFs become CR LF (SSE2: one LF in 16 bytes by a blend, more byte by byte;
 // AVX2: eight bytes at a time by a table of shuffles, whatever the LFs;
 // AVX-512: every byte doubled, then the copies that are not CRs before an
-// LF compressed away), how a mask of delimiters becomes offsets (bit by bit;
-// AVX-512: compressed), and how the lookups are sieved: not at all on SSE2,
-// word by word on AVX2, eight words at a time on AVX-512.
+// LF compressed away), how a mask of delimiters becomes offsets (a byte of
+// it at a time by a table of set bits; AVX-512: compressed), and how the
+// lookups are sieved: not at all on SSE2, eight words at a time on AVX2 (by
+// the first four bytes of each) and on AVX-512 (by the first eight).
 #include <bit>
 
 #include "filter.h"
@@ -64,47 +65,26 @@ namespace {
 
 // Bit i set when p[i] is a delimiter; 64 bytes must be readable at p.
 template <class isa>
-inline std::uint64_t delimiter_mask64(const char* p) {
-  return tiers::bits64<isa>([p](std::size_t k) { return isa::delimiters(isa::load(p + k)); });
+TIERS_RULE std::uint64_t delimiter_mask64(const char* p) {
+  return tiers::bits64<isa>([p](std::size_t k) TIERS_RULE_LAMBDA { return isa::delimiters(isa::load(p + k)); });
 }
 
 // The chunk at p with the "ing" rule applied: a "g" after "in" and before a
 // delimiter becomes an apostrophe. p[-2] to p[width] must be readable.
 template <class isa>
-inline typename isa::vec with_ing_rule(const char* p) {
+TIERS_RULE typename isa::vec with_ing_rule(const char* p) {
   typename isa::vec here = isa::load(p);
   auto g = isa::both(isa::both(isa::eq(here, 'g'), isa::eq(isa::load(p - 1), 'n')),
                      isa::both(isa::eq(isa::load(p - 2), 'i'), isa::delimiters(isa::load(p + 1))));
   return isa::bit_xor(here, isa::keep_where(g, isa::splat('g' ^ '\'')));
 }
 
-// Writes the offset (base + bit index) of every set bit of mask at ends;
-// returns how many. Sixteen are written whatever the count, so that the
-// usual chunk (about 13 delimiters in 64 bytes of prose) costs no branch;
-// opaque() keeps the compiler from turning them back into a loop that exits
-// early.
-template <class isa>
-inline std::size_t flatten_bits(std::uint64_t mask, std::uint32_t base, std::uint32_t* ends) {
-  std::size_t count = isa::popcount(mask);
-#pragma GCC unroll 16
-  for (int i = 0; i < 16; ++i) {
-    ends[i] = base + static_cast<std::uint32_t>(std::countr_zero(mask));
-    mask = lookup::opaque(mask & (mask - 1));
-  }
-  if (count > 16) [[unlikely]] {
-    for (int i = 16; mask != 0; ++i) {
-      ends[i] = base + static_cast<std::uint32_t>(std::countr_zero(mask));
-      mask &= mask - 1;
-    }
-  }
-  return count;
-}
-
 // The operations translate_words needs, from an instruction set's
 // primitives.
 template <class isa>
 struct vector_ops : isa {
-  static std::size_t find_word_ends(const char* text, std::size_t from, std::size_t to, std::uint32_t* ends) {
+  TIERS_RULE static std::size_t find_word_ends(const char* text, std::size_t from, std::size_t to,
+                                               std::uint32_t* ends) {
     std::uint32_t* const first = ends;
     for (std::size_t at = from; at < to; at += 64) {
       std::uint64_t mask = delimiter_mask64<isa>(text + at);
@@ -118,7 +98,7 @@ struct vector_ops : isa {
   // if asked. staging[-2, size + width + 1) is readable (the guard, and the
   // zeros behind the staged bytes); the zeros processed past size come out
   // as zeros, which the returned size leaves out.
-  static std::size_t finish(const char* staging, std::size_t size, char* out, bool crlf) {
+  TIERS_RULE static std::size_t finish(const char* staging, std::size_t size, char* out, bool crlf) {
     char* const first = out;
     std::size_t i = 0;
     for (; i < size; i += isa::width) {
@@ -134,14 +114,6 @@ struct vector_ops : isa {
   }
 };
 
-// The size of the keyword in each slot of the lookup's table (0 where
-// there is none).
-inline constexpr std::array<std::uint8_t, lookup::slot_count> slot_sizes = [] {
-  std::array<std::uint8_t, lookup::slot_count> sizes{};
-  for (std::size_t s = 0; s < lookup::slot_count; ++s) sizes[s] = core::keyword_sizes[lookup::table.keyword_index[s]];
-  return sizes;
-}();
-
 #define TRANSLATOR_KERNELS(tier, attribute, isa)                                                              \
   attribute TIERS_KERNEL core::progress translate_##tier(const char* text, std::size_t size, std::size_t slice,      \
                                                          bool first_may_match, bool crlf, const core::buffers& b,  \
@@ -155,6 +127,24 @@ inline constexpr std::array<std::uint8_t, lookup::slot_count> slot_sizes = [] {
 #if defined(TIERS_X86)
 
 // --- SSE2 -------------------------------------------------------------------
+
+// For each pattern of eight bits, the indices of those set, in order, and
+// their number (SSE2 has no popcnt).
+struct lane_lists {
+  alignas(8) std::array<std::array<std::uint8_t, 8>, 256> lanes{};
+  std::array<std::uint8_t, 256> count{};
+};
+
+inline constexpr lane_lists set_lanes = [] {
+  lane_lists t;
+  for (unsigned m = 0; m < 256; ++m) {
+    unsigned at = 0;
+    for (unsigned i = 0; i < 8; ++i)
+      if ((m >> i) & 1) t.lanes[m][at++] = static_cast<std::uint8_t>(i);
+    t.count[m] = static_cast<std::uint8_t>(at);
+  }
+  return t;
+}();
 
 // Line feeds to CR LF, 16 bytes at a time, for SSE2. A chunk with at most
 // one LF (the usual case) needs no branch: the chunk and the chunk shifted
@@ -218,8 +208,20 @@ struct sse2_filter : tiers::sse2 {
     return out + 16 + (lf != 0);
   }
 
+  // A byte of the mask at a time, as AVX2 does it, widened by unpacking.
   static std::size_t flatten(std::uint64_t mask, std::uint32_t base, std::uint32_t* ends) {
-    return flatten_bits<sse2_filter>(mask, base, ends);
+    std::uint32_t* const first = ends;
+#pragma GCC unroll 8
+    for (unsigned i = 0; i < 8; ++i) {
+      unsigned byte = (mask >> (8 * i)) & 0xFF;
+      __m128i words = _mm_unpacklo_epi8(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(set_lanes.lanes[byte].data())),
+                                        _mm_setzero_si128());
+      __m128i at = _mm_set1_epi32(static_cast<int>(base + 8 * i));
+      store(ends, _mm_add_epi32(_mm_unpacklo_epi16(words, _mm_setzero_si128()), at));
+      store(ends + 4, _mm_add_epi32(_mm_unpackhi_epi16(words, _mm_setzero_si128()), at));
+      ends += set_lanes.count[byte];
+    }
+    return static_cast<std::size_t>(ends - first);
   }
   static std::size_t look_up_words(const char* text, const std::uint32_t* ends, std::size_t count, std::uint32_t* hits,
                                    std::size_t found) {
@@ -286,6 +288,35 @@ TIERS_AVX2 inline std::size_t look_up_noted(const char* text, const std::uint32_
   return found;
 }
 
+// The sieve of AVX2: a word's first four bytes, hashed as the lookup
+// hashes them (0x20 set, cut to the word's size), with the size added in,
+// and multiplied, pick a bit in each of three maps of 256 bits (by bits 24
+// to 31 of two products, and 16 to 23 of the first), which are set for the
+// keywords. A word passes if all three are. It only sieves: a word of prose
+// passes when it starts with the same four bytes as a keyword and has its
+// size, or by chance.
+inline constexpr std::uint32_t prefix_size_factor = 0x01000193;
+struct prefix_map {
+  std::uint32_t multiplier;
+  int shift;  // of the bits that pick the map's bit
+  alignas(32) std::array<std::uint32_t, 8> used{};
+};
+
+constexpr prefix_map make_prefix_map(std::uint32_t multiplier, int shift) {
+  prefix_map map{multiplier, shift};
+  for (const keyword_entry& e : keyword_entries) {
+    std::string_view k = e.keyword;
+    auto prefix = static_cast<std::uint32_t>(lookup::hashed_bytes(k.substr(0, std::min<std::size_t>(k.size(), 4))));
+    std::uint32_t key = prefix + static_cast<std::uint32_t>(k.size()) * prefix_size_factor;
+    std::uint32_t bit = ((key * multiplier) >> shift) & 0xFF;
+    map.used[bit / 32] |= std::uint32_t{1} << (bit % 32);
+  }
+  return map;
+}
+
+inline constexpr std::array<prefix_map, 3> prefix_maps = {make_prefix_map(0x9E3779B1, 24), make_prefix_map(0x85EBCA77, 24),
+                                                          make_prefix_map(0x9E3779B1, 16)};
+
 // The filter's operations on AVX2's primitives.
 struct avx2_filter : tiers::avx2 {
   TIERS_AVX2 static __m256i table16(const std::array<std::uint8_t, 16>& t) {
@@ -305,25 +336,75 @@ struct avx2_filter : tiers::avx2 {
     return expand_sixteen(_mm256_extracti128_si256(v.v, 1), lfs >> 16, out);
   }
 
+  // A byte of the mask at a time, by the table of set bits: eight offsets
+  // written whatever the count, the same work for a chunk of many
+  // delimiters (runs of blanks) as for one of few.
   TIERS_AVX2 static std::size_t flatten(std::uint64_t mask, std::uint32_t base, std::uint32_t* ends) {
-    return flatten_bits<avx2_filter>(mask, base, ends);
+    std::uint32_t* const first = ends;
+#pragma GCC unroll 8
+    for (unsigned i = 0; i < 8; ++i) {
+      unsigned byte = (mask >> (8 * i)) & 0xFF;
+      __m256i offsets = _mm256_cvtepu8_epi32(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(set_lanes.lanes[byte].data())));
+      _mm256_storeu_si256(reinterpret_cast<__m256i*>(ends),
+                          _mm256_add_epi32(offsets, _mm256_set1_epi32(static_cast<int>(base + 8 * i))));
+      ends += std::popcount(byte);
+    }
+    return static_cast<std::size_t>(ends - first);
   }
 
-  // Pass 2 in two loops: a sieve notes the words whose first eight bytes
-  // lead to a slot that holds a keyword of their size, then only those are
-  // looked up (a sixth of the words of prose, and no branch on which).
+  // Bit 0 of each lane: whether the bit that the lane's hash picks in the
+  // map is set (see prefix_maps).
+  TIERS_AVX2 static __m256i in_map(const prefix_map& map, __m256i hashed, int shift) {
+    __m256i word = _mm256_permutevar8x32_epi32(_mm256_load_si256(reinterpret_cast<const __m256i*>(map.used.data())),
+                                               _mm256_srli_epi32(hashed, shift + 5));
+    return _mm256_srlv_epi32(word, _mm256_and_si256(_mm256_srli_epi32(hashed, shift), _mm256_set1_epi32(31)));
+  }
+
+  // Pass 2 in two loops: a sieve notes the words that may be keywords,
+  // eight at a time, then only those are looked up (in prose the keywords
+  // and one other word in twenty, and no branch on which). The last few
+  // words of a slice, fewer than eight, are all noted.
   TIERS_AVX2 static std::size_t look_up_words(const char* text, const std::uint32_t* ends, std::size_t count,
                                                    std::uint32_t* hits, std::size_t found) {
     std::uint32_t* const noted = hits + found;
     std::size_t notes = 0;
-    for (std::size_t k = 1; k < count; ++k) {
-      std::uint32_t start = ends[k - 1] + 1, size = ends[k] - start;
-      // bzhi keeps all 64 bits from a count of 64 to 255, and a word longer
-      // than that is of no keyword's size anyway.
-      std::uint64_t hashed = _bzhi_u64(bits::load_le64(text + start) | lookup::fold_all, 8 * size);
-      noted[notes] = static_cast<std::uint32_t>(k);
-      notes += slot_sizes[lookup::slot_of(hashed, lookup::table.multiplier)] == size;
+    std::size_t k = 1;
+    for (; k + 8 <= count; k += 8) {
+      auto first4 = [&](std::size_t j) {
+        std::uint32_t bytes;
+        std::memcpy(&bytes, text + ends[j - 1] + 1, sizeof bytes);
+        return static_cast<int>(bytes);
+      };
+      __m256i first = _mm256_setr_epi32(first4(k), first4(k + 1), first4(k + 2), first4(k + 3), first4(k + 4),
+                                        first4(k + 5), first4(k + 6), first4(k + 7));
+      __m256i sizes = _mm256_sub_epi32(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(ends + k)),
+                                       _mm256_loadu_si256(reinterpret_cast<const __m256i*>(ends + k - 1)));
+      sizes = _mm256_sub_epi32(sizes, _mm256_set1_epi32(1));
+      __m256i over_shortest = _mm256_sub_epi32(sizes, _mm256_set1_epi32(static_cast<int>(lookup::shortest_keyword)));
+      __m256i sized = _mm256_cmpeq_epi32(
+          _mm256_min_epu32(over_shortest,
+                           _mm256_set1_epi32(static_cast<int>(lookup::longest_keyword - lookup::shortest_keyword))),
+          over_shortest);
+      // The first four bytes, 0x20 set, cut to the word's size (a shift by
+      // 32 or more gives 0), and the size.
+      __m256i cut = _mm256_slli_epi32(_mm256_min_epu32(sizes, _mm256_set1_epi32(4)), 3);
+      __m256i kept = _mm256_srlv_epi32(_mm256_set1_epi32(-1), _mm256_sub_epi32(_mm256_set1_epi32(32), cut));
+      __m256i prefix = _mm256_and_si256(_mm256_or_si256(first, _mm256_set1_epi32(0x20202020)), kept);
+      __m256i key = _mm256_add_epi32(prefix, _mm256_mullo_epi32(sizes, _mm256_set1_epi32(static_cast<int>(prefix_size_factor))));
+      __m256i h0 = _mm256_mullo_epi32(key, _mm256_set1_epi32(static_cast<int>(prefix_maps[0].multiplier)));
+      __m256i h1 = _mm256_mullo_epi32(key, _mm256_set1_epi32(static_cast<int>(prefix_maps[1].multiplier)));
+      __m256i passes = _mm256_and_si256(_mm256_and_si256(in_map(prefix_maps[0], h0, prefix_maps[0].shift),
+                                                         in_map(prefix_maps[1], h1, prefix_maps[1].shift)),
+                                        in_map(prefix_maps[2], h0, prefix_maps[2].shift));
+      passes = _mm256_and_si256(_mm256_slli_epi32(passes, 31), sized);
+      auto maybe = static_cast<unsigned>(_mm256_movemask_ps(_mm256_castsi256_ps(passes)));
+      __m256i which = _mm256_add_epi32(
+          _mm256_cvtepu8_epi32(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(set_lanes.lanes[maybe].data()))),
+          _mm256_set1_epi32(static_cast<int>(k)));
+      _mm256_storeu_si256(reinterpret_cast<__m256i*>(noted + notes), which);
+      notes += static_cast<std::size_t>(std::popcount(maybe));
     }
+    for (; k < count; ++k) noted[notes++] = static_cast<std::uint32_t>(k);
     return look_up_noted(text, ends, noted, notes, hits, found);
   }
 
@@ -493,6 +574,15 @@ TRANSLATOR_KERNELS(avx512, TIERS_AVX512, avx512_filter)
 #pragma GCC diagnostic pop
 
 #elif defined(TRANSLATOR_NEON)
+
+// The size of the keyword in each slot of the lookup's table (0 where
+// there is none).
+inline constexpr std::array<std::uint8_t, lookup::slot_count> slot_sizes = [] {
+  std::array<std::uint8_t, lookup::slot_count> sizes{};
+  for (std::size_t s = 0; s < lookup::slot_count; ++s) sizes[s] = core::keyword_sizes[lookup::table.keyword_index[s]];
+  return sizes;
+}();
+
 
 // --- NEON -------------------------------------------------------------------
 

@@ -135,16 +135,6 @@ constexpr bool keywords_fit() {
 }
 static_assert(keywords_fit(), "keywords outside what the packed lookup handles");
 
-// Hides how a value was computed from the optimiser, so that selections made
-// from it stay arithmetic instead of becoming branches again.
-template <typename T>
-inline T opaque(T value) {
-#if defined(__GNUC__)
-  asm("" : "+r"(value));
-#endif
-  return value;
-}
-
 // What a lookup found, in the form a branch-free caller wants: the index of
 // the only keyword the word could be (no_keyword included), and 1 if it is
 // that keyword (else 0).

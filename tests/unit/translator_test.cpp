@@ -228,6 +228,29 @@ TEST_P(filter_tier, output_does_not_depend_on_block_boundaries) {
   }
 }
 
+// Every keyword of the table, as stored, in capitals and capitalised, as
+// each of the first 17 words of a text of 40: the sieves take the words
+// eight at a time, each in a lane of its own, and must let every keyword
+// through in every lane.
+TEST_P(filter_tier, every_keyword_in_every_lane) {
+  for (const translator::keyword_entry& e : translator::keyword_entries) {
+    const std::string word(e.keyword);
+    std::string capitalised = word;
+    capitalised[0] = upcase_copy(word.substr(0, 1))[0];
+    for (const std::string& w : {word, upcase_copy(word), capitalised}) {
+      for (std::size_t before = 0; before <= 16; ++before) {
+        std::string text;
+        for (std::size_t i = 0; i < before; ++i) text += i % 3 == 0 ? "a " : i % 3 == 1 ? "word " : "\n";  // one word each
+        text += w + " ";
+        for (std::size_t i = before + 1; i < 40; ++i) text += "tail ";
+        text += "\n";
+        ASSERT_EQ(visible(translate(text, tier())), visible(translated_by_the_rules(text)))
+            << w << " after " << before << " words, " << on();
+      }
+    }
+  }
+}
+
 // Seeded random texts, pushed whole and cut at random points, on each tier
 // and with both line ends, against the rules applied word by word. Some are
 // large enough for several slices of the inner loop and several pieces of a
