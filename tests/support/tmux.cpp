@@ -59,8 +59,8 @@ bool tmux_pane::shows_row(const std::string& row) const {
 
 std::string tmux_pane::styled_screen() const { return tmux({"capture-pane", "-e", "-p"}); }
 
-std::string tmux_pane::format(const std::string& spec) const {
-  std::string text = tmux({"display-message", "-p", spec});
+std::string tmux_pane::format(const std::string& fields) const {
+  std::string text = tmux({"display-message", "-p", fields});
   return text.substr(0, text.find('\n'));
 }
 

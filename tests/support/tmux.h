@@ -31,7 +31,7 @@ class tmux_pane {
   std::pair<int, int> cursor() const;
   // One of tmux's formats for the pane, such as "#{cursor_flag}" (1 while
   // the cursor is shown), without its line end.
-  std::string format(const std::string& spec) const;
+  std::string format(const std::string& fields) const;
   // Types keys, as tmux send-keys takes them ("Enter", "C-d", or literal text with literal = true).
   void send_keys(const std::string& keys, bool literal = false) const;
 
