@@ -93,20 +93,56 @@ test-dos: dos
 # there under wine, and the host's tests of the programs under wine from
 # $(WINDOWS_BUILD)/host (tests/windows/run). WINDOWS_CMAKE_ARGS go to the
 # cross build, CMAKE_ARGS to the host tree.
+# TARGET=win32: the same for 32-bit Windows (i686 mingw-w64, 32-bit wine),
+# in build-win32/ unless WINDOWS_BUILD says otherwise.
 .PHONY: windows test-windows
-WINDOWS_BUILD      ?= build-windows
+WINDOWS_CPU        = $(if $(filter win32,$(TARGET)),i686,x86_64)
+WINDOWS_DEPS       = $(if $(filter win32,$(TARGET)),cross-win32,windows)
+WINDOWS_BUILD      ?= $(if $(filter win32,$(TARGET)),build-win32,build-windows)
 WINDOWS_CMAKE_ARGS ?=
-WINDOWS_CONFIGURE = -DCMAKE_TOOLCHAIN_FILE=$(CURDIR)/cmake/mingw-w64.cmake \
+WINDOWS_CONFIGURE = -DCMAKE_TOOLCHAIN_FILE=$(CURDIR)/cmake/mingw-w64.cmake -DDOSTEXT_WINDOWS_CPU=$(WINDOWS_CPU) \
   -DGTest_DIR=$(abspath $(WINDOWS_BUILD))/googletest/lib/cmake/GTest $(WINDOWS_CMAKE_ARGS)
 
 windows:
-	@tools/install-deps build windows
+	@tools/install-deps build $(WINDOWS_DEPS)
 	@tools/configure $(WINDOWS_BUILD) programs $(WINDOWS_CONFIGURE)
 	cmake --build $(WINDOWS_BUILD) --target rustik abctally wordsift --parallel $(JOBS)
 
 test-windows: windows
-	@tools/install-deps test windows
-	tests/windows/run $(WINDOWS_BUILD) $(JOBS) $(WINDOWS_CONFIGURE) -- $(CMAKE_ARGS)
+	@tools/install-deps test $(WINDOWS_DEPS)
+	DOSTEXT_WINDOWS_CPU=$(WINDOWS_CPU) tests/windows/run $(WINDOWS_BUILD) $(JOBS) $(WINDOWS_CONFIGURE) -- $(CMAKE_ARGS)
+
+# --- Other processors ----------------------------------------------------------
+# The Linux programs for another processor, from the same sources with
+# Debian's cross compilers (cmake/linux-cross.cmake): `make cross
+# TARGET=arm64` into $(CROSS_BUILD)/arm64/; TARGET is a Debian architecture,
+# one of arm64 armhf i386 ppc64el s390x riscv64, or win32 (make windows
+# TARGET=win32). `make test-cross` builds and tests every target, or only
+# TARGET if given: the unit tests, the table of cases and the inputs beyond
+# 4 GiB under qemu-<cpu>-static (i386 natively), 32-bit Windows under 32-bit
+# wine; CROSS_PARALLEL targets at a time, each one's output in
+# $(CROSS_BUILD)/TARGET.log, then a line per target with the tiers that ran.
+# CROSS_CMAKE_ARGS go to the cross builds and their host trees.
+.PHONY: cross test-cross
+LINUX_TARGETS    = arm64 armhf i386 ppc64el s390x riscv64
+CROSS_TARGETS    = $(LINUX_TARGETS) win32
+CROSS_BUILD      ?= build-cross
+CROSS_CMAKE_ARGS ?=
+CROSS_PARALLEL   ?= 4
+
+cross:
+	@$(if $(filter $(CROSS_TARGETS),$(TARGET)),,$(error make cross: TARGET must be one of $(CROSS_TARGETS)))
+ifeq ($(TARGET),win32)
+	@$(MAKE) windows TARGET=win32 WINDOWS_BUILD=$(CROSS_BUILD)/win32 WINDOWS_CMAKE_ARGS="$(CROSS_CMAKE_ARGS)"
+else
+	@tools/install-deps build cross-$(TARGET)
+	tests/cross/run build $(TARGET) $(CROSS_BUILD)/$(TARGET) $(JOBS) $(CROSS_CMAKE_ARGS)
+endif
+
+test-cross:
+	@$(if $(filter-out $(CROSS_TARGETS),$(TARGET)),$(error make test-cross: TARGET must be one of $(CROSS_TARGETS)))
+	@tools/install-deps build test $(addprefix cross-,$(or $(TARGET),$(CROSS_TARGETS)))
+	tests/cross/run all $(CROSS_BUILD) $(JOBS) $(CROSS_PARALLEL) $(or $(TARGET),$(CROSS_TARGETS)) -- $(CROSS_CMAKE_ARGS)
 
 # --- Release -----------------------------------------------------------------
 # The downloads, into $(BUILD)/release/ with their SHA256SUMS: the Debian
