@@ -146,21 +146,25 @@ test-cross:
 
 # --- Release -----------------------------------------------------------------
 # The downloads, into $(BUILD)/release/ with their SHA256SUMS: the Debian
-# package, the FreeDOS package DOSTEXT.ZIP, the Windows zip and the source.
+# packages (amd64 and the six other Linux targets), the FreeDOS package
+# DOSTEXT.ZIP, the 64- and 32-bit Windows zips and the source.
 # Reproducible: built from scratch in $(RELEASE_BUILD)/ with the time of
-# the last commit (or SOURCE_DATE_EPOCH), the same bytes wherever and
-# whenever it runs (tools/release).
+# the last commit (or SOURCE_DATE_EPOCH; in the source archive, the time
+# its file SOURCE_DATE_EPOCH holds), the same bytes wherever and whenever
+# it runs, from a clone or from the source archive (tools/release).
 RELEASE_BUILD ?= build-release
 
 release:
-	@tools/install-deps release package
+	@tools/install-deps release package build windows dos $(addprefix cross-,$(CROSS_TARGETS))
 	@tools/release $(RELEASE_BUILD) $(BUILD)/release $(JOBS)
 
 # The downloads of `make release` checked as a user gets them, and their
-# programs, as unpacked, run against the table of cases: the DOS ones in
-# DOSBox, the Windows ones under wine (tests/package/release_test.sh).
+# programs, as unpacked, run against the table of cases: the other
+# processors' under qemu, the DOS ones in DOSBox, the Windows ones under
+# wine; then the source archive's own make release, which must give the
+# same files (tests/package/release_test.sh).
 test-release:
-	@tools/install-deps release package test windows dos
+	@tools/install-deps release package test windows dos $(addprefix cross-,$(CROSS_TARGETS))
 	tests/package/release_test.sh $(BUILD)/release $(RELEASE_BUILD)/test $(JOBS)
 
 deps-build:

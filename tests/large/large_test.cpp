@@ -91,10 +91,14 @@ long memory_bound(const std::string& program) {
 TEST(large, abctally_counts_past_2_to_the_32) {
   temp_dir dir;
   constexpr unsigned long long a_count = 5ull << 30;  // more than 2^32 of one letter
-  // The file is standard input, a pipe fed by the shell.
-  std::string log = dir.path() + "/time.txt";
-  std::string out = shell("head -c " + std::to_string(a_count) + " /dev/zero | tr '\\0' a | /usr/bin/time -f %M -o '" +
-                          log + "' " + command(ABCTALLY) + " /dev/stdin 2> '" + dir.path() + "/spins' | cat -v");
+  // The file is a pipe fed by the shell, opened by its name: a named pipe,
+  // which every system's programs open alike (under wine, /dev/stdin would
+  // be the wine server's own).
+  std::string log = dir.path() + "/time.txt", pipe = dir.path() + "/letters";
+  shell("mkfifo '" + pipe + "'");
+  std::string out = shell("head -c " + std::to_string(a_count) + " /dev/zero | tr '\\0' a > '" + pipe +
+                          "' & /usr/bin/time -f %M -o '" + log + "' " + command(ABCTALLY) + " '" + pipe + "' 2> '" +
+                          dir.path() + "/spins' | cat -v");
   std::string rows;
   const std::string left = "ABCDEFGHIJKLM", right = "NOPQRSTUVWXYZ";
   for (int r = 0; r < 13; ++r) {
@@ -102,7 +106,7 @@ TEST(large, abctally_counts_past_2_to_the_32) {
     rows += std::string(1, left[r]) + " = " + count + std::string(22, ' ') + right[r] + " = 0      ^M\n";
   }
   EXPECT_EQ(out, "Reading file, please wait....^M\nSorting letter frequency data, please wait....^M\n"
-                 "Letter Frequency Chart for /dev/stdin:^M\n" + rows + "^M^M\nProcessing complete.^M");
+                 "Letter Frequency Chart for " + pipe + ":^M\n" + rows + "^M^M\nProcessing complete.^M");
   // One indicator step per chunk of 1000, and one for the last, short chunk.
   EXPECT_EQ(shell("wc -c < '" + dir.path() + "/spins'"), std::to_string(a_count / 1000 + 1));
   EXPECT_LT(peak_from(log), memory_bound(ABCTALLY));
