@@ -175,4 +175,23 @@ deps-test:
 
 # Every tree the rules above make, and CI's (build-clang, build-sanitize).
 clean:
-	rm -rf $(BUILD) $(DOS_BUILD) $(WINDOWS_BUILD) $(RELEASE_BUILD) build-fuzz build-clang build-sanitize
+	rm -rf $(BUILD) $(DOS_BUILD) $(WINDOWS_BUILD) $(RELEASE_BUILD) $(CROSS_BUILD) build-win32 build-fuzz build-clang build-sanitize
+
+# What each target does, in a line.
+.PHONY: help
+help:
+	@printf '%s\n' \
+	  'make                  the three programs and their manual pages, in $(BUILD)/' \
+	  'make test             build and run every test (not the large ones)' \
+	  'make test-large       the tests of inputs beyond 4 GiB (minutes)' \
+	  'make install          into PREFIX (/usr/local), or DESTDIR; make uninstall removes it' \
+	  'make deb              a Debian package in $(BUILD)/' \
+	  'make bench            the throughput against peers' \
+	  'make fuzz             each fuzz target for FUZZ_SECONDS' \
+	  'make dos              the DOS programs, in $(DOS_BUILD)/; make test-dos runs them in DOSBox' \
+	  'make windows          the Windows programs, in $(WINDOWS_BUILD)/; make test-windows runs them under wine' \
+	  'make cross TARGET=t   the programs for t: arm64 armhf i386 ppc64el s390x riscv64 win32' \
+	  'make test-cross       every target (or TARGET) built and tested under qemu or wine' \
+	  'make release          the downloads, reproducible, in $(BUILD)/release/' \
+	  'make test-release     the downloads checked as a user gets them' \
+	  'make clean            every build tree'
