@@ -99,38 +99,78 @@ test-dos: dos
 # there under wine, and the host's tests of the programs under wine from
 # $(WINDOWS_BUILD)/host (tests/windows/run). WINDOWS_CMAKE_ARGS go to the
 # cross build, CMAKE_ARGS to the host tree.
+# TARGET=win32: the same for 32-bit Windows (i686 mingw-w64, 32-bit wine),
+# in build-win32/ unless WINDOWS_BUILD says otherwise.
 .PHONY: windows test-windows
-WINDOWS_BUILD      ?= build-windows
+WINDOWS_CPU        = $(if $(filter win32,$(TARGET)),i686,x86_64)
+WINDOWS_DEPS       = $(if $(filter win32,$(TARGET)),cross-win32,windows)
+WINDOWS_BUILD      ?= $(if $(filter win32,$(TARGET)),build-win32,build-windows)
 WINDOWS_CMAKE_ARGS ?=
-WINDOWS_CONFIGURE = -DCMAKE_TOOLCHAIN_FILE=$(CURDIR)/cmake/mingw-w64.cmake \
+WINDOWS_CONFIGURE = -DCMAKE_TOOLCHAIN_FILE=$(CURDIR)/cmake/mingw-w64.cmake -DDOSTEXT_WINDOWS_CPU=$(WINDOWS_CPU) \
   -DGTest_DIR=$(abspath $(WINDOWS_BUILD))/googletest/lib/cmake/GTest $(WINDOWS_CMAKE_ARGS)
 
 windows:
-	@tools/install-deps build windows
+	@tools/install-deps build $(WINDOWS_DEPS)
 	@tools/configure $(WINDOWS_BUILD) programs $(WINDOWS_CONFIGURE)
 	cmake --build $(WINDOWS_BUILD) --target rustik abctally wordsift --parallel $(JOBS)
 
 test-windows: windows
-	@tools/install-deps test windows
-	tests/windows/run $(WINDOWS_BUILD) $(JOBS) $(WINDOWS_CONFIGURE) -- $(CMAKE_ARGS)
+	@tools/install-deps test $(WINDOWS_DEPS)
+	DOSTEXT_WINDOWS_CPU=$(WINDOWS_CPU) tests/windows/run $(WINDOWS_BUILD) $(JOBS) $(WINDOWS_CONFIGURE) -- $(CMAKE_ARGS)
+
+# --- Other processors ----------------------------------------------------------
+# The Linux programs for another processor, from the same sources with
+# Debian's cross compilers (cmake/linux-cross.cmake): `make cross
+# TARGET=arm64` into $(CROSS_BUILD)/arm64/; TARGET is a Debian architecture,
+# one of arm64 armhf i386 ppc64el s390x riscv64, or win32 (make windows
+# TARGET=win32). `make test-cross` builds and tests every target, or only
+# TARGET if given: the unit tests, the table of cases and the inputs beyond
+# 4 GiB under qemu-<cpu>-static (i386 natively), 32-bit Windows under 32-bit
+# wine; CROSS_PARALLEL targets at a time, each one's output in
+# $(CROSS_BUILD)/TARGET.log, then a line per target with the tiers that ran.
+# CROSS_CMAKE_ARGS go to the cross builds and their host trees.
+.PHONY: cross test-cross
+LINUX_TARGETS    = arm64 armhf i386 ppc64el s390x riscv64
+CROSS_TARGETS    = $(LINUX_TARGETS) win32
+CROSS_BUILD      ?= build-cross
+CROSS_CMAKE_ARGS ?=
+CROSS_PARALLEL   ?= 4
+
+cross:
+	@$(if $(filter $(CROSS_TARGETS),$(TARGET)),,$(error make cross: TARGET must be one of $(CROSS_TARGETS)))
+ifeq ($(TARGET),win32)
+	@$(MAKE) windows TARGET=win32 WINDOWS_BUILD=$(CROSS_BUILD)/win32 WINDOWS_CMAKE_ARGS="$(CROSS_CMAKE_ARGS)"
+else
+	@tools/install-deps build cross-$(TARGET)
+	tests/cross/run build $(TARGET) $(CROSS_BUILD)/$(TARGET) $(JOBS) $(CROSS_CMAKE_ARGS)
+endif
+
+test-cross:
+	@$(if $(filter-out $(CROSS_TARGETS),$(TARGET)),$(error make test-cross: TARGET must be one of $(CROSS_TARGETS)))
+	@tools/install-deps build test $(addprefix cross-,$(or $(TARGET),$(CROSS_TARGETS)))
+	tests/cross/run all $(CROSS_BUILD) $(JOBS) $(CROSS_PARALLEL) $(or $(TARGET),$(CROSS_TARGETS)) -- $(CROSS_CMAKE_ARGS)
 
 # --- Release -----------------------------------------------------------------
 # The downloads, into $(BUILD)/release/ with their SHA256SUMS: the Debian
-# package, the FreeDOS package DOSTEXT.ZIP, the Windows zip and the source.
+# packages (amd64 and the six other Linux targets), the FreeDOS package
+# DOSTEXT.ZIP, the 64- and 32-bit Windows zips and the source.
 # Reproducible: built from scratch in $(RELEASE_BUILD)/ with the time of
-# the last commit (or SOURCE_DATE_EPOCH), the same bytes wherever and
-# whenever it runs (tools/release).
+# the last commit (or SOURCE_DATE_EPOCH; in the source archive, the time
+# its file SOURCE_DATE_EPOCH holds), the same bytes wherever and whenever
+# it runs, from a clone or from the source archive (tools/release).
 RELEASE_BUILD ?= build-release
 
 release:
-	@tools/install-deps release package
+	@tools/install-deps release package build windows dos $(addprefix cross-,$(CROSS_TARGETS))
 	@tools/release $(RELEASE_BUILD) $(BUILD)/release $(JOBS)
 
 # The downloads of `make release` checked as a user gets them, and their
-# programs, as unpacked, run against the table of cases: the DOS ones in
-# DOSBox, the Windows ones under wine (tests/package/release_test.sh).
+# programs, as unpacked, run against the table of cases: the other
+# processors' under qemu, the DOS ones in DOSBox, the Windows ones under
+# wine; then the source archive's own make release, which must give the
+# same files (tests/package/release_test.sh).
 test-release:
-	@tools/install-deps release package test windows dos
+	@tools/install-deps release package test windows dos $(addprefix cross-,$(CROSS_TARGETS))
 	tests/package/release_test.sh $(BUILD)/release $(RELEASE_BUILD)/test $(JOBS)
 
 deps-build:
@@ -141,7 +181,7 @@ deps-test:
 
 # Every tree the rules above make, and CI's (build-clang, build-sanitize).
 clean:
-	rm -rf $(BUILD) $(DOS_BUILD) $(WINDOWS_BUILD) $(RELEASE_BUILD) build-fuzz build-clang build-sanitize
+	rm -rf $(BUILD) $(DOS_BUILD) $(WINDOWS_BUILD) $(RELEASE_BUILD) $(CROSS_BUILD) build-win32 build-fuzz build-clang build-sanitize
 
 # Every target, one a line (a test checks that none is left out).
 help:
@@ -158,6 +198,8 @@ help:
 	  'make test-dos      the DOS programs in DOSBox' \
 	  'make windows       the Windows programs, into $(WINDOWS_BUILD)/' \
 	  'make test-windows  the Windows programs and unit tests under wine' \
+	  'make cross TARGET=t  the programs for t: arm64 armhf i386 ppc64el s390x riscv64 win32' \
+	  'make test-cross    every target (or TARGET) built and tested under qemu or wine' \
 	  'make release       every download, into $(BUILD)/release/' \
 	  'make test-release  the downloads checked as a user gets them' \
 	  'make deps-build    installs what building needs (Debian)' \

@@ -1,5 +1,13 @@
 // The system primitives on POSIX systems (Linux): descriptors, errno and
 // its strerror text, /proc/self/exe.
+
+// The 64-bit forms of the file and time calls on 32-bit systems (i386,
+// armhf), where the plain ones have a 32-bit off_t and time_t: open and
+// fstat would fail with EOVERFLOW on a file of 2 GiB or more, and the clock
+// would end in 2038. Before every header, which read them.
+#define _FILE_OFFSET_BITS 64
+#define _TIME_BITS 64
+
 #include "system.h"
 
 #include <cerrno>

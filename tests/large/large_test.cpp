@@ -1,6 +1,9 @@
 // Inputs larger than 4 GiB: every program runs to the end, its counts are
 // exact, and its memory stays flat. Minutes rather than seconds, so these run
 // under `make test-large` (and in CI), not in the everyday `make test`.
+// With LAUNCHER set (an emulator: another processor's programs, make
+// test-cross), every program is started through it, and its memory is what
+// the program adds to the emulator's own.
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
@@ -8,6 +11,10 @@
 
 #include "program_texts.h"
 #include "run.h"
+
+#ifndef LAUNCHER
+#define LAUNCHER ""
+#endif
 
 namespace {
 
@@ -20,6 +27,18 @@ using testing_support::wordsift_report;
 
 constexpr long memory_bound_kib = 8 * 1024;
 constexpr off_t five_gib = off_t{5} << 30;
+constexpr std::string_view launcher = LAUNCHER;
+
+// The program as a command line starts it: through the launcher, if any.
+std::string command(const std::string& program) {
+  return launcher.empty() ? program : std::string(launcher) + " " + program;
+}
+std::vector<std::string> argv_of(const std::string& program, std::vector<std::string> args) {
+  args.insert(args.begin(), program);
+  if (!launcher.empty()) args.insert(args.begin(), std::string(launcher));
+  return args;
+}
+long memory_bound(const std::string& program);
 
 // A sparse file of five GiB of zeros, with a few words far out in it.
 std::string sparse_file(const temp_dir& dir, const std::vector<std::pair<off_t, std::string>>& words) {
@@ -35,11 +54,11 @@ std::string sparse_file(const temp_dir& dir, const std::vector<std::pair<off_t, 
 TEST(large, wordsift_scans_past_4_gib) {
   temp_dir dir;
   std::string file = sparse_file(dir, {{4096, "first"}, {(off_t{9} << 29) + 3, "beyond four gib"}, {five_gib - 4, "last"}});
-  auto r = run({WORDSIFT, file, "4"});
+  auto r = run(argv_of(WORDSIFT, {file, "4"}));
   EXPECT_EQ(visible(r.out), visible(crlf(wordsift_report(file, "at least 4", "first\nbeyond four gib\nlast\n",
                                                          "3 words found, more than 65535 characters parsed."))));
   EXPECT_EQ(r.exit_code, 1);
-  EXPECT_LT(r.peak_kib, memory_bound_kib);
+  EXPECT_LT(r.peak_kib, memory_bound(WORDSIFT));
 }
 
 }  // namespace
@@ -59,13 +78,27 @@ long peak_from(const std::string& time_report) {
   return std::stol(text);
 }
 
+// The bound on a run's peak memory: memory_bound_kib, above what the
+// launcher takes to run the program on an empty input.
+long memory_bound(const std::string& program) {
+  if (launcher.empty()) return memory_bound_kib;
+  temp_dir dir;
+  std::string log = dir.path() + "/time.txt";
+  shell("/usr/bin/time -f %M -o '" + log + "' " + command(program) + " < /dev/null > /dev/null 2>&1 || true");
+  return peak_from(log) + memory_bound_kib;
+}
+
 TEST(large, abctally_counts_past_2_to_the_32) {
   temp_dir dir;
   constexpr unsigned long long a_count = 5ull << 30;  // more than 2^32 of one letter
-  // The file is standard input, a pipe fed by the shell.
-  std::string log = dir.path() + "/time.txt";
-  std::string out = shell("head -c " + std::to_string(a_count) + " /dev/zero | tr '\\0' a | /usr/bin/time -f %M -o '" +
-                          log + "' " + ABCTALLY + " /dev/stdin 2> '" + dir.path() + "/spins' | cat -v");
+  // The file is a pipe fed by the shell, opened by its name: a named pipe,
+  // which every system's programs open alike (under wine, /dev/stdin would
+  // be the wine server's own).
+  std::string log = dir.path() + "/time.txt", pipe = dir.path() + "/letters";
+  shell("mkfifo '" + pipe + "'");
+  std::string out = shell("head -c " + std::to_string(a_count) + " /dev/zero | tr '\\0' a > '" + pipe +
+                          "' & /usr/bin/time -f %M -o '" + log + "' " + command(ABCTALLY) + " '" + pipe + "' 2> '" +
+                          dir.path() + "/spins' | cat -v");
   std::string rows;
   const std::string left = "ABCDEFGHIJKLM", right = "NOPQRSTUVWXYZ";
   for (int r = 0; r < 13; ++r) {
@@ -73,10 +106,10 @@ TEST(large, abctally_counts_past_2_to_the_32) {
     rows += std::string(1, left[r]) + " = " + count + std::string(22, ' ') + right[r] + " = 0      ^M\n";
   }
   EXPECT_EQ(out, "Reading file, please wait....^M\nSorting letter frequency data, please wait....^M\n"
-                 "Letter Frequency Chart for /dev/stdin:^M\n" + rows + "^M^M\nProcessing complete.^M");
+                 "Letter Frequency Chart for " + pipe + ":^M\n" + rows + "^M^M\nProcessing complete.^M");
   // One indicator step per chunk of 1000, and one for the last, short chunk.
   EXPECT_EQ(shell("wc -c < '" + dir.path() + "/spins'"), std::to_string(a_count / 1000 + 1));
-  EXPECT_LT(peak_from(log), memory_bound_kib);
+  EXPECT_LT(peak_from(log), memory_bound(ABCTALLY));
 }
 
 TEST(large, rustik_streams_past_4_gib) {
@@ -84,10 +117,10 @@ TEST(large, rustik_streams_past_4_gib) {
   const std::string lines = std::to_string((5ull << 30) / 23);  // 23 bytes a line: over 4 GiB
   std::string log = dir.path() + "/time.txt";
   std::string compared = shell("cmp <(yes 'it is nothing, walking' | head -n " + lines + " | /usr/bin/time -f %M -o '" +
-                               log + "' " + RUSTIK + ") <(yes $'hit is nary a thang, moseyin\\'\\r' | head -n " + lines +
+                               log + "' " + command(RUSTIK) + ") <(yes $'hit is nary a thang, moseyin\\'\\r' | head -n " + lines +
                                ") && echo identical");
   EXPECT_EQ(compared, "identical");
-  EXPECT_LT(peak_from(log), memory_bound_kib);
+  EXPECT_LT(peak_from(log), memory_bound(RUSTIK));
 }
 
 }  // namespace

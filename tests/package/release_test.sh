@@ -1,10 +1,13 @@
 #!/usr/bin/env bash
 # The downloads of `make release` as a user gets them: the sums hold; the
-# Debian package passes lintian; DOSTEXT.ZIP is a FreeDOS package (8.3
+# Debian packages pass lintian; DOSTEXT.ZIP is a FreeDOS package (8.3
 # upper-case names, deflate, the LSM record, DOS text, the source); the
-# Windows zip holds stripped programs and CR LF texts. Then the programs as
-# unpacked run the shared table of cases: the DOS ones in DOSBox, the
-# Windows ones under wine (with the Windows-only and console tests).
+# Windows zips hold stripped programs and CR LF texts in a folder of their
+# own. Then the programs as unpacked run the shared table of cases: the
+# other processors' .debs under qemu (i386 natively), the DOS ones in
+# DOSBox, the Windows ones under wine (with the Windows-only and console
+# tests). Last, the source archive's own `make release` makes the same
+# files, byte for byte.
 #   release_test.sh RELEASE_DIR WORK JOBS      (make test-release)
 # WORK receives the unpacked files and a host tree for the tests.
 set -euo pipefail
@@ -16,18 +19,33 @@ export LC_ALL=C
 rm -rf "$work"
 mkdir -p "$work"
 
+linux_targets=(arm64 armhf i386 ppc64el s390x riscv64)
+architectures=("$(dpkg --print-architecture)" "${linux_targets[@]}")
+debs=()
+for arch in "${architectures[@]}"; do debs+=("dostext_${version}_$arch.deb"); done
+
 echo "== the files and their sums"
 (cd "$release" && ls) > "$work/files"
-diff "$work/files" <(printf '%s\n' DOSTEXT.ZIP SHA256SUMS "dostext-$version-win64.zip" "dostext-$version.tar.gz" \
-  "dostext_${version}_$(dpkg --print-architecture).deb" | sort) || fail "the release holds other files than these"
+diff "$work/files" <(printf '%s\n' DOSTEXT.ZIP SHA256SUMS "dostext-$version-win64.zip" "dostext-$version-win32.zip" \
+  "dostext-$version.tar.gz" "${debs[@]}" | sort) ||
+  fail "the release holds other files than these"
 (cd "$release" && sha256sum --quiet -c SHA256SUMS) || fail "SHA256SUMS does not hold"
+[[ $(wc -l < "$release/SHA256SUMS") == $(( $(wc -l < "$work/files") - 1 )) ]] || fail "SHA256SUMS leaves files out"
 
-echo "== the Debian package"
-deb=$release/dostext_${version}_$(dpkg --print-architecture).deb
-lintian --fail-on error,warning "$deb" > "$work/lintian" 2>&1 || fail "lintian: $(cat "$work/lintian")"
-dpkg-deb -x "$deb" "$work/deb"
-for program in rustik abctally wordsift; do
-  [[ $(file -b "$work/deb/usr/bin/$program") == *", stripped"* ]] || fail "/usr/bin/$program is not stripped"
+echo "== the Debian packages"
+for arch in "${architectures[@]}"; do
+  deb=$release/dostext_${version}_$arch.deb
+  # As Debian's own packages are checked: no error or warning, and none of
+  # the tags that show a program built or stripped otherwise than Debian does.
+  lintian --pedantic -I --fail-on error,warning "$deb" > "$work/lintian-$arch" 2>&1 ||
+    fail "lintian ($arch): $(cat "$work/lintian-$arch")"
+  ! grep -E 'hardening-no-|binary-has-unneeded-section' "$work/lintian-$arch" ||
+    fail "the $arch programs are not built as Debian builds them"
+  [[ $(dpkg-deb -f "$deb" Architecture) == "$arch" ]] || fail "dostext_${version}_$arch.deb is of another architecture"
+  dpkg-deb -x "$deb" "$work/deb-$arch"
+  for program in rustik abctally wordsift; do
+    [[ $(file -b "$work/deb-$arch/usr/bin/$program") == *", stripped"* ]] || fail "$arch: /usr/bin/$program is not stripped"
+  done
 done
 
 # Text as DOS shows it: printable ASCII, every line ended by CR LF, at most
@@ -84,6 +102,9 @@ tr -d '\r' < "$lsm" > "$work/lsm"
 for field in Title Version Entered-date Description Keywords Author Maintained-by Platforms Copying-policy; do
   grep -q "^$field: *[^ ]" "$work/lsm" || fail "DOSTEXT.LSM has no $field"
 done
+# FreeDOS's conventions: every field on one line; the title as a name is written.
+! grep -q '^[[:space:]]' "$work/lsm" || fail "DOSTEXT.LSM has a field that runs onto another line"
+grep -q '^Title: *[A-Z]' "$work/lsm" || fail "DOSTEXT.LSM's Title does not start with a capital"
 grep -qx "Version: *$version" "$work/lsm" || fail "DOSTEXT.LSM is not of version $version"
 grep -q '^Copying-policy: *MIT' "$work/lsm" || fail "DOSTEXT.LSM names another licence"
 check_texts dos "$work/dos/DOC/DOSTEXT"
@@ -93,31 +114,58 @@ tar -tzf "$release/dostext-$version.tar.gz" | grep -v '/$' | sort > "$work/tar-n
 diff "$work/source-names" "$work/tar-names" > /dev/null || fail "SOURCES.ZIP and the source archive hold other files"
 grep -qx "dostext-$version/LICENSE" "$work/tar-names" || fail "the source archive has no LICENSE"
 
-echo "== the Windows zip"
-zip=$release/dostext-$version-win64.zip
-zipinfo -1 "$zip" > "$work/windows-names"
-diff "$work/windows-names" - <<NAMES || fail "the Windows zip holds other files than these"
-ABCTALLY.TXT
-LICENSE.TXT
-README.TXT
-RUSTIK.TXT
-WORDSIFT.TXT
-abctally.exe
-rustik.exe
-wordsift.exe
+# A Windows zip: everything in the folder dostext-VERSION-winBITS, every
+# name in lower case, the programs stripped (PE32+ for 64, PE32 for 32).
+check_windows_zip() {
+  local bits=$1 folder=dostext-$version-win$1 program
+  local zip=$release/$folder.zip
+  zipinfo -1 "$zip" > "$work/windows$bits-names"
+  diff "$work/windows$bits-names" - <<NAMES || fail "$folder.zip holds other files than these"
+$folder/abctally.exe
+$folder/abctally.txt
+$folder/license.txt
+$folder/readme.txt
+$folder/rustik.exe
+$folder/rustik.txt
+$folder/wordsift.exe
+$folder/wordsift.txt
 NAMES
-unzip -q "$zip" -d "$work/windows"
-check_texts windows "$work/windows"
-for program in rustik abctally wordsift; do
-  ! x86_64-w64-mingw32-objdump -h "$work/windows/$program.exe" | grep -q ' \.debug' ||
-    fail "$program.exe carries debug sections"
+  unzip -q "$zip" -d "$work/win$bits"
+  local dir=$work/win$bits/$folder
+  for name in rustik abctally wordsift readme license; do mv "$dir/$name.txt" "$dir/${name^^}.TXT"; done
+  check_texts windows "$dir"
+  for name in rustik abctally wordsift readme license; do mv "$dir/${name^^}.TXT" "$dir/$name.txt"; done
+  local format=pei-x86-64
+  (( bits == 32 )) && format=pei-i386
+  for program in rustik abctally wordsift; do
+    x86_64-w64-mingw32-objdump -h "$dir/$program.exe" > "$work/objdump" || fail "$program.exe: no PE program"
+    grep -q "file format $format" "$work/objdump" || fail "$folder/$program.exe is not $format"
+    ! grep -q ' \.debug' "$work/objdump" || fail "$folder/$program.exe carries debug sections"
+  done
+}
+echo "== the Windows zips"
+check_windows_zip 64
+check_windows_zip 32
+
+for bits in 64 32; do
+  echo "== the $bits-bit Windows programs as unpacked, under wine"
+  dir=$work/win$bits/dostext-$version-win$bits
+  "$source/tests/windows/run" --programs "$dir" "$work/win$bits-host" "$jobs"
+  [[ $(cd "$dir" && ls | tr '\n' ' ') == "$(sed 's|.*/||' "$work/windows$bits-names" | tr '\n' ' ')" ]] ||
+    fail "the tests left files among the unpacked ones"
 done
 
-echo "== the Windows programs as unpacked, under wine"
-host=$work/host
-"$source/tests/windows/run" --programs "$work/windows" "$host" "$jobs"
-[[ $(cd "$work/windows" && ls | tr '\n' ' ') == "$(tr '\n' ' ' < "$work/windows-names")" ]] ||
-  fail "the tests left files among the unpacked ones"
+echo "== the other processors' programs as unpacked from their .debs, under qemu (i386 natively)"
+pids=()
+for arch in "${linux_targets[@]}"; do
+  "$source/tests/cross/run" --programs "$arch" "$work/deb-$arch/usr/bin" "$work/deb-$arch-host" "$jobs" \
+    > "$work/deb-$arch.log" 2>&1 &
+  pids+=($!)
+done
+for i in "${!linux_targets[@]}"; do
+  wait "${pids[$i]}" || { cat "$work/deb-${linux_targets[$i]}.log" >&2; fail "the ${linux_targets[$i]} programs failed their cases"; }
+  echo "${linux_targets[$i]}: $(grep -o '[0-9]*% tests passed.*' "$work/deb-${linux_targets[$i]}.log")"
+done
 
 echo "== the DOS programs as unpacked, in DOSBox"
 # make test-dos, on the unpacked BIN folder instead of the DOS build's
@@ -126,4 +174,12 @@ make -s -C "$source" test-dos JOBS="$jobs" BUILD="$work/dos-host" DOS_BUILD="$wo
   DOSTEXT_DOS_PROGRAMS="$work/dos/BIN"
 [[ $(cd "$work/dos/BIN" && ls | tr '\n' ' ') == "ABCTALLY.EXE RUSTIK.EXE WORDSIFT.EXE " ]] ||
   fail "the tests left files among the unpacked programs"
+echo "== the source archive's own make release: the same files, byte for byte"
+mkdir -p "$work/archive"
+tar -xzf "$release/dostext-$version.tar.gz" -C "$work/archive"
+[[ ! -e $work/archive/dostext-$version/.git ]] || fail "the source archive holds .git"
+env -u MAKEFLAGS -u MFLAGS -u MAKELEVEL -u BUILD -u RELEASE_BUILD -u SOURCE_DATE_EPOCH \
+  make -s -C "$work/archive/dostext-$version" release JOBS="$jobs" > "$work/archive.log" 2>&1 ||
+  { tail -n 30 "$work/archive.log" >&2; fail "make release fails in the source archive"; }
+diff -r "$release" "$work/archive/dostext-$version/build/release" || fail "the source archive makes another release"
 echo "release_test: all well"

@@ -27,12 +27,16 @@ TEST(windows_console, usage_screen_names_the_program_by_its_windows_path) {
   ASSERT_TRUE(pane.wait_for_exit()) << pane.dump();
   EXPECT_EQ(pane.exit_status(), 1);
   auto screen = pane.screen();
-  EXPECT_EQ(screen[0], "ABCTALLY.EXE (" + windows_path(WINDOWS_TREE "/abctally.exe") + ")") << pane.dump();
-  EXPECT_EQ(screen[1], "Displays the letter frequency of any text file.") << pane.dump();
-  EXPECT_EQ(screen[3], "Usage:");
-  EXPECT_EQ(screen[4], "   ABCTALLY[.EXE] filename");
-  for (std::size_t r = 9; r < 25; ++r) EXPECT_EQ(screen[r], "") << pane.dump();
-  EXPECT_EQ(pane.cursor(), std::make_pair(1, 10)) << pane.dump();
+  // A title wider than the screen (a program deep in folders) wraps onto
+  // the rows below it, and the rest of the screen moves down with it.
+  const std::string title = "ABCTALLY.EXE (" + windows_path(WINDOWS_TREE "/abctally.exe") + ")";
+  const std::size_t title_rows = (title.size() + 79) / 80, below = title_rows - 1;
+  for (std::size_t r = 0; r < title_rows; ++r) EXPECT_EQ(screen[r], title.substr(r * 80, 80)) << pane.dump();
+  EXPECT_EQ(screen[1 + below], "Displays the letter frequency of any text file.") << pane.dump();
+  EXPECT_EQ(screen[3 + below], "Usage:");
+  EXPECT_EQ(screen[4 + below], "   ABCTALLY[.EXE] filename");
+  for (std::size_t r = 9 + below; r < 25; ++r) EXPECT_EQ(screen[r], "") << pane.dump();
+  EXPECT_EQ(pane.cursor(), std::make_pair(1, 10 + static_cast<int>(below))) << pane.dump();
 }
 
 TEST(windows_console, term_makes_no_difference) {
