@@ -30,11 +30,13 @@ void send(const screen& s, std::string_view sequence) {
 }
 
 // The terminal's notice that its window has changed size (SIGWINCH), kept
-// until the console next asks: all that a signal handler can safely do.
-std::atomic<bool> resize_noticed{false};
-static_assert(std::atomic<bool>::is_always_lock_free, "a signal handler may only touch a lock-free atomic");
+// until the console next asks: all that a signal handler can safely do. A
+// word, not a bool: some processors (riscv64) have no lock-free atomic
+// byte, and every one has a lock-free atomic int.
+std::atomic<int> resize_noticed{0};
+static_assert(std::atomic<int>::is_always_lock_free, "a signal handler may only touch a lock-free atomic");
 
-void notice_resize(int) { resize_noticed.store(true); }
+void notice_resize(int) { resize_noticed.store(1); }
 
 // With SA_RESTART, a read or write the notice interrupts goes on as if it
 // had not come.
@@ -76,7 +78,7 @@ screen_size size_of(const screen& s) {
   return {};
 }
 
-bool size_changed(const screen&) { return resize_noticed.exchange(false); }
+bool size_changed(const screen&) { return resize_noticed.exchange(0) != 0; }
 
 // A terminal has no modes to speak of: it is cleared.
 void reset_screen(const screen& s) { clear_screen(s); }
