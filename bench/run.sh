@@ -200,7 +200,7 @@ bench_wordsift() {
 bench_abctally() {
   describe abctally
   local input
-  for input in "$prose" "$text"; do
+  for input in "$prose" "$reference" "$text"; do
     compare_program abctally abctally 0 "FILE" "$input" "tr a-z A-Z|0|tr a-z A-Z < FILE"
   done
 }

@@ -1,8 +1,11 @@
 // The tally's kernels, one per instruction-set tier, and the list the tally
-// chooses from. The vector kernels count whole vectors into the totals and
-// leave the last few bytes of a block to the scalar count by tables
-// (tally.cpp), which is also the scalar tier's kernel.
+// chooses from. The vector kernels count into the totals: AVX-512's whole
+// vectors, leaving the last few bytes of a block to the scalar count by
+// tables (tally.cpp), which is also the scalar tier's kernel; AVX2's every
+// byte, the last short chunk from a copy.
 #include <array>
+#include <bit>
+#include <cstring>
 
 #include "tally.h"
 
@@ -27,9 +30,9 @@
 namespace tally {
 namespace {
 
-#if defined(TIERS_X86) || defined(TALLY_NEON)
+#if defined(TALLY_NEON)
 
-// AVX2 (and any tier of byte compares): each letter compared with every
+// Any tier of byte compares (NEON): each letter compared with every
 // byte, the matches counted in byte counters. A pass takes 6 or 7 letters,
 // so that their counters and letters stay in the 16 registers, over at most
 // 255 vectors, after which its counters are summed into the totals before
@@ -71,20 +74,183 @@ TIERS_RULE std::size_t count_vectors_by_compares(const unsigned char* text, std:
   return done;
 }
 
-#endif  // TIERS_X86 || TALLY_NEON
+#endif  // TALLY_NEON
 
 #if defined(TIERS_X86)
 
-TIERS_AVX2 TIERS_KERNEL std::uint64_t count_text_avx2(const unsigned char* text, std::size_t size, byte_counts& counts) {
+// AVX2: a positional count, each letter's bytes as one bit of a byte.
+// Folded to lower case, a letter is 0x61 to 0x7A: its high half tells a to
+// o (6) from p to z (7), its low half the letter. vpshufb maps the low half
+// to the letter's bit in one of four groups of up to eight letters (a-h,
+// i-o, p-w, x-z), and gives zero for an index with its top bit set; each
+// byte's index has it unless the byte is of the group's high half. A
+// group's bits of a chunk of 32 vectors are added bit by bit in carry-save
+// adders (Harley and Seal's scheme, as in the positional population counts
+// of Klarqvist, Mula and Lemire), which keep the running sum's 1s, 2s, 4s,
+// 8s and 16s of each bit; the 32s that carry out of a chunk are counted by
+// popcnt, a bit position at a time. About 32 vector operations a vector,
+// against 62 for a compare per letter. The groups go in pairs of the same
+// high half, which share their indexes: so their adders interleave, and
+// few of their sums leave the 16 registers (four groups at once, or one at
+// a time, measured slower).
+struct avx2_letter_groups {
+  alignas(32) std::uint8_t bit[4][32];
+};
+
+// Bit j of group g's bytes is the letter group_first[g] + j.
+constexpr std::size_t group_first[5] = {0, 8, 15, 23, letter_count};
+
+constexpr avx2_letter_groups make_avx2_letter_groups() {
+  avx2_letter_groups t{};
+  for (std::size_t letter = 0; letter < letter_count; ++letter) {
+    std::size_t group = 0;
+    while (letter >= group_first[group + 1]) ++group;
+    const std::size_t low = ('a' + letter) & 0x0F;
+    const auto bit = static_cast<std::uint8_t>(1u << (letter - group_first[group]));
+    t.bit[group][low] = t.bit[group][low + 16] = bit;  // vpshufb looks up within each 16-byte lane
+  }
+  return t;
+}
+
+constexpr avx2_letter_groups avx2_groups = make_avx2_letter_groups();
+
+// A group's running sum, bit by bit: its 1s, 2s, 4s, 8s and 16s.
+struct bit_sums {
+  __m256i ones, twos, fours, eights, sixteens;
+};
+
+// A carry-save adder: sum + a + b, bit by bit, leaves the low bit in sum
+// and returns the carry (the majority of the three bits).
+TIERS_AVX2 TIERS_RULE __m256i add_carry_save(__m256i& sum, __m256i a, __m256i b) {
+  const __m256i a_sum = _mm256_xor_si256(a, sum), b_sum = _mm256_xor_si256(b, sum);
+  const __m256i carry = _mm256_xor_si256(_mm256_and_si256(a_sum, b_sum), sum);
+  sum = _mm256_xor_si256(a_sum, b);
+  return carry;
+}
+
+// The same for two groups at once.
+struct group_pair {
+  __m256i first, second;
+};
+
+TIERS_AVX2 TIERS_RULE group_pair add_carry_save(__m256i& first_sum, __m256i& second_sum, group_pair x, group_pair y) {
+  return {add_carry_save(first_sum, x.first, y.first), add_carry_save(second_sum, x.second, y.second)};
+}
+
+// Two groups of letters of the same high half (0x60 or 0x70 folded) over a
+// chunk: their bits added into their sums, and in text mode (the pass of
+// the 0x70s) the carriage returns counted among the bytes as read.
+template <unsigned high, bool with_returns>
+struct avx2_pair_pass {
+  const unsigned char* chunk;
+  __m256i first_bits, second_bits;
+  __m256i& returns;
+
+  TIERS_AVX2 TIERS_RULE group_pair bits(std::size_t v) const {
+    const __m256i bytes = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(chunk + 32 * v));
+    if constexpr (with_returns)
+      returns = _mm256_sub_epi8(returns, _mm256_cmpeq_epi8(bytes, _mm256_set1_epi8(carriage_return)));
+    // Less the high half with signed saturation, the folded bytes of that
+    // half are 0x00 to 0x0F, those below it negative, and the bytes from
+    // 0x80 stay negative; those above 0x6F come to 0x10 to 0x1F, which the
+    // unsigned saturating add then makes negative as well.
+    const __m256i folded = _mm256_or_si256(bytes, _mm256_set1_epi8(0x20));
+    __m256i index = _mm256_subs_epi8(folded, _mm256_set1_epi8(static_cast<char>(high)));
+    if constexpr (high == 0x60) index = _mm256_adds_epu8(index, _mm256_set1_epi8(0x70));
+    return {_mm256_shuffle_epi8(first_bits, index), _mm256_shuffle_epi8(second_bits, index)};
+  }
+  // The carries out of each sum, of 2, 4, ... 32 vectors from v.
+  TIERS_AVX2 TIERS_RULE group_pair twos(bit_sums& a, bit_sums& b, std::size_t v) const {
+    return add_carry_save(a.ones, b.ones, bits(v), bits(v + 1));
+  }
+  TIERS_AVX2 TIERS_RULE group_pair fours(bit_sums& a, bit_sums& b, std::size_t v) const {
+    return add_carry_save(a.twos, b.twos, twos(a, b, v), twos(a, b, v + 2));
+  }
+  TIERS_AVX2 TIERS_RULE group_pair eights(bit_sums& a, bit_sums& b, std::size_t v) const {
+    return add_carry_save(a.fours, b.fours, fours(a, b, v), fours(a, b, v + 4));
+  }
+  TIERS_AVX2 TIERS_RULE group_pair sixteens(bit_sums& a, bit_sums& b, std::size_t v) const {
+    return add_carry_save(a.eights, b.eights, eights(a, b, v), eights(a, b, v + 8));
+  }
+  TIERS_AVX2 TIERS_RULE group_pair thirty_twos(bit_sums& a, bit_sums& b) const {
+    return add_carry_save(a.sixteens, b.sixteens, sixteens(a, b, 0), sixteens(a, b, 16));
+  }
+};
+
+constexpr std::size_t avx2_chunk = 32 * 32;
+
+// Each bit position of a group's vector, counted weight times into its
+// letter's total: bit j is the top bit of each byte after a shift by 7 - j.
+template <std::size_t group>
+TIERS_AVX2 TIERS_RULE void add_bits(__m256i bits, std::uint64_t weight, count_table& totals) {
+  constexpr std::size_t first = group_first[group], letters = group_first[group + 1] - first;
+  bits = _mm256_slli_epi16(bits, 8 - letters);  // bit letters - 1 to the top; no bit comes in from below
+  for (std::size_t j = letters; j-- > 0;) {
+    const auto top = static_cast<std::uint32_t>(_mm256_movemask_epi8(bits));
+    totals[first + j] += weight * static_cast<std::uint64_t>(std::popcount(top));
+    bits = _mm256_add_epi8(bits, bits);
+  }
+}
+
+template <std::size_t group>
+TIERS_AVX2 TIERS_RULE void add_sums(const bit_sums& sums, count_table& totals) {
+  add_bits<group>(sums.ones, 1, totals);
+  add_bits<group>(sums.twos, 2, totals);
+  add_bits<group>(sums.fours, 4, totals);
+  add_bits<group>(sums.eights, 8, totals);
+  add_bits<group>(sums.sixteens, 16, totals);
+}
+
+// The text in chunks of 32 vectors; the last, short one from a copy with
+// zeros after it, which are neither letters nor carriage returns. In text
+// mode it returns how many carriage returns it met.
+template <bool text_mode>
+TIERS_AVX2 TIERS_RULE std::uint64_t count_avx2_positional(const unsigned char* text, std::size_t size,
+                                                         count_table& totals) {
+  bit_sums sums[4];
+  for (bit_sums& s : sums) s.ones = s.twos = s.fours = s.eights = s.sixteens = _mm256_setzero_si256();
+  __m256i group_bits[4];
+  for (std::size_t g = 0; g < 4; ++g)
+    group_bits[g] = _mm256_load_si256(reinterpret_cast<const __m256i*>(avx2_groups.bit[g]));
   std::uint64_t returns = 0;
-  std::size_t done = count_vectors_by_compares<tiers::avx2, true>(text, size, counts.totals, returns);
-  return returns + count_by_bytes(text + done, size - done, counts);
+  __m256i return_counters = _mm256_setzero_si256();
+  constexpr std::size_t chunks_per_sum = 255 / (avx2_chunk / 32);  // no byte counter past 255
+  std::size_t chunks_since_sum = 0;
+  alignas(32) unsigned char last[avx2_chunk];
+  for (std::size_t done = 0; done < size; done += avx2_chunk) {
+    const unsigned char* chunk = text + done;
+    if (size - done < avx2_chunk) {
+      std::memset(last, 0, sizeof last);
+      std::memcpy(last, chunk, size - done);
+      chunk = last;
+    }
+    const group_pair a_to_o =
+        avx2_pair_pass<0x60, false>{chunk, group_bits[0], group_bits[1], return_counters}.thirty_twos(sums[0], sums[1]);
+    add_bits<0>(a_to_o.first, 32, totals);
+    add_bits<1>(a_to_o.second, 32, totals);
+    const group_pair p_to_z = avx2_pair_pass<0x70, text_mode>{chunk, group_bits[2], group_bits[3], return_counters}
+                                  .thirty_twos(sums[2], sums[3]);
+    add_bits<2>(p_to_z.first, 32, totals);
+    add_bits<3>(p_to_z.second, 32, totals);
+    if (text_mode && ++chunks_since_sum == chunks_per_sum) {
+      returns += tiers::avx2::sum_bytes({return_counters});
+      return_counters = _mm256_setzero_si256();
+      chunks_since_sum = 0;
+    }
+  }
+  add_sums<0>(sums[0], totals);
+  add_sums<1>(sums[1], totals);
+  add_sums<2>(sums[2], totals);
+  add_sums<3>(sums[3], totals);
+  return returns + tiers::avx2::sum_bytes({return_counters});
+}
+
+TIERS_AVX2 TIERS_KERNEL std::uint64_t count_text_avx2(const unsigned char* text, std::size_t size, byte_counts& counts) {
+  return count_avx2_positional<true>(text, size, counts.totals);
 }
 
 TIERS_AVX2 TIERS_KERNEL void count_avx2(const unsigned char* text, std::size_t size, byte_counts& counts) {
-  std::uint64_t uncounted = 0;
-  std::size_t done = count_vectors_by_compares<tiers::avx2, false>(text, size, counts.totals, uncounted);
-  count_by_bytes(text + done, size - done, counts);
+  count_avx2_positional<false>(text, size, counts.totals);
 }
 
 // AVX-512 with GFNI: the letters in four groups of eight. For each group,

@@ -1,6 +1,6 @@
 // The letter count: a text pushed in blocks, counted by the kernel of the
 // tier chosen for this processor (kernels.cpp), and the scalar count by
-// tables of byte values, which every kernel ends a block with.
+// tables of byte values, which the AVX-512 kernel ends a block with.
 #include "tally.h"
 
 #include <cstring>

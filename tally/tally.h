@@ -46,15 +46,16 @@ struct count_kernel {
 };
 
 // The tiers the tally is built with, widest first: on x86-64 AVX-512 (with
-// GFNI) and AVX2, which count whole vectors and leave the last few bytes of
-// a block to the scalar count, the one tier that runs anywhere. No SSE2
+// GFNI), which counts whole vectors and leaves the last few bytes of a
+// block to the scalar count, and AVX2, which counts them all; then the
+// scalar count, the one tier that runs anywhere. No SSE2
 // tier, nor NEON on AArch64: 16 bytes a compare count no faster than the
 // scalar tables.
 tiers::offers built_tiers();
 // The wanted tier's kernel if this processor runs it, else the widest it runs.
 const tiers::kernel<count_kernel>& choose_kernel(std::optional<tiers::tier> wanted);
 
-// The scalar count, which the vector kernels finish a block with; returns
+// The scalar count, which the AVX-512 kernel finishes a block with; returns
 // how many carriage returns it met.
 std::uint64_t count_by_bytes(const unsigned char* p, std::size_t size, byte_counts& counts);
 

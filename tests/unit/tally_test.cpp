@@ -189,6 +189,8 @@ TEST_P(letter_tally_tier, text_mode_drops_carriage_returns_and_ends_at_ctrl_z) {
       {"empty", "", {{}, 0}},
       {"crlf_line_ends", "ab\r\ncd\r\n", {with({{'A', 1}, {'B', 1}, {'C', 1}, {'D', 1}}), 6}},
       {"only_carriage_returns", std::string(300, '\r'), {{}, 0}},
+      // More returns in each byte lane than a byte counter holds.
+      {"carriage_returns_past_a_byte_counter", std::string(70000, '\r') + "a", {with({{'A', 1}}), 1}},
       {"ctrl_z_first", "\x1A" "abc", {{}, 0}},
       {"ctrl_z_ends_at_the_first", "ab\x1A" "cd\x1A" "ef", {with({{'A', 1}, {'B', 1}}), 2}},
       {"ctrl_z_last", "abc\x1A", {with({{'A', 1}, {'B', 1}, {'C', 1}}), 3}},
@@ -204,11 +206,12 @@ TEST_P(letter_tally_tier, text_mode_drops_carriage_returns_and_ends_at_ctrl_z) {
 
 // Letters of every kind, with a carriage return, then a Ctrl-Z (and a
 // return elsewhere), at every place of the first two AVX-512 rounds (31
-// vectors of 64 bytes) and beyond, and about the ends of the first two
-// AVX2 runs (255 vectors of 32): in one block, cut where it stands, just
-// behind it, and around it and the other return.
+// vectors of 64 bytes) and of the first four AVX2 chunks (32 vectors of 32)
+// and beyond, and about the ends of the first two runs after which AVX2
+// sums its byte counters of returns (7 chunks): in one block, cut where it
+// stands, just behind it, and around it and the other return.
 TEST_P(letter_tally_tier, carriage_return_and_ctrl_z_at_every_place) {
-  constexpr std::size_t run = 255 * 32;
+  constexpr std::size_t run = 7 * 32 * 32;
   std::vector<std::size_t> places;
   for (std::size_t at = 0; at < 4200; ++at) places.push_back(at);
   for (std::size_t at = run - 150; at < run + 150; ++at) places.push_back(at);
