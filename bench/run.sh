@@ -106,8 +106,8 @@ tier_listing() {
 
 # compare TITLE FILE "name|exit code|command line" ...: the first entry is
 # the peer. Each command line reads FILE (as an argument or on standard
-# input) and is run pinned, in $rounds alternated rounds; a wrong exit code
-# ends the bench.
+# input) and is run pinned, in $rounds alternated rounds, as a whole
+# process started by one shell; a wrong exit code ends the bench.
 compare() {
   local title=$1 file=$2; shift 2
   local names=() codes=() lines=() entry
@@ -116,20 +116,28 @@ compare() {
     codes+=("${entry%%|*}"); lines+=("${entry#*|}")
   done
   cat "$file" > /dev/null  # page cache warm for everyone alike
-  local times=() round i start end status
-  for ((round = 0; round < rounds; round++)); do
-    for i in "${!lines[@]}"; do
-      status=0
-      start=$(date +%s%N)
-      taskset -c "$cpu" bash -c "exec ${lines[$i]}" > /dev/null 2>&1 || status=$?
-      end=$(date +%s%N)
-      if (( status != codes[i] )); then
-        echo "bench: ${names[$i]} ended with exit code $status, not ${codes[$i]} ('${lines[$i]}')" >&2
-        exit 1
-      fi
-      times+=("$i $(( end - start ))")
-    done
-  done
+  # One shell pinned to the core runs every round, each command timed on
+  # its own by the shell's clock, so that no shell's own start-up is
+  # counted: "index nanoseconds status" for every run.
+  local times=() report i ns status
+  report=$(taskset -c "$cpu" bash -c '
+    rounds=$1; shift
+    for ((r = 0; r < rounds; r++)); do
+      for ((i = 1; i <= $#; i++)); do
+        start=${EPOCHREALTIME/[.,]/}
+        status=0
+        eval "${!i}" > /dev/null 2>&1 || status=$?
+        end=${EPOCHREALTIME/[.,]/}
+        echo "$((i - 1)) $(((end - start) * 1000)) $status"
+      done
+    done' compare "$rounds" "${lines[@]}")
+  while read -r i ns status; do
+    if (( status != codes[i] )); then
+      echo "bench: ${names[$i]} ended with exit code $status, not ${codes[$i]} ('${lines[$i]}')" >&2
+      exit 1
+    fi
+    times+=("$i $ns")
+  done <<< "$report"
   local size_mib peer_ns="" ns ratio
   size_mib=$(mib_of "$file")
   echo

@@ -30,7 +30,7 @@ int scan_file(const scanner::scan_settings& settings, platform::text_output& out
     return wordsift.finish(out, exit_failure);
   }
   if (!settings.quiet) out.write(scanner::opening_lines(shown));
-  platform::binary_input in(input);
+  platform::binary_input in(input, platform::system::file_block_size);
   // The scanner writes its lines with CR LF already: no second pass over them.
   scanner::word_scanner scanner(settings, std::nullopt, scanner::line_ends::crlf);
   for (;;) {
