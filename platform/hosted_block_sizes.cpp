@@ -11,8 +11,8 @@ namespace platform::system {
 const std::size_t input_block_size = 32 * 1024;
 const std::size_t output_block_size = 64 * 1024;
 // A pass over a file's bytes that takes each once is dearer in calls than
-// in cache misses: 128 KiB a read measured a tenth faster than 32 KiB for
-// abctally, an eighth for wordsift.
+// in cache misses: 128 KiB a read measured a tenth to an eighth faster
+// than 32 KiB, for a pass that counts the bytes and for one that copies.
 const std::size_t file_block_size = 128 * 1024;
 
 }  // namespace platform::system
