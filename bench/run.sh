@@ -198,7 +198,7 @@ bench_rustik() {
 bench_wordsift() {
   describe wordsift
   local input
-  for input in "$binary" "$prose" "$text"; do
+  for input in "$binary" "$prose" "$reference" "$text"; do
     compare_program wordsift wordsift 1 "FILE 5 /Q" "$input" "strings -n 5|0|strings -n 5 FILE"
   done
   echo "  peak resident memory, wordsift $(basename "$binary") 5 /Q ($mib MiB):" \
