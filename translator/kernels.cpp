@@ -13,8 +13,8 @@
 // What differs between the tiers is each one's primitives: how a chunk's
 // LFs become CR LF (SSE2: one LF in 16 bytes by a blend, more byte by byte;
 // AVX2: eight bytes at a time by a table of shuffles, whatever the LFs;
-// AVX-512: every byte doubled, then the copies that are not CRs before an
-// LF compressed away), how a mask of delimiters becomes offsets (a byte of
+// AVX-512: 32 bytes spread over 64 places by an expand, CRs in the places
+// left over), how a mask of delimiters becomes offsets (a byte of
 // it at a time by a table of set bits; AVX-512: compressed), and how the
 // lookups are sieved: not at all on SSE2, eight words at a time on AVX2 (by
 // the first four bytes of each) and on AVX-512 (by the first eight).
@@ -444,8 +444,6 @@ inline constexpr std::array<sieve_map, 2> sieves = {make_sieve(0x9E3779B1, 0x85E
 // Byte patterns for the vector permutes below.
 struct byte_patterns {
   alignas(64) std::array<std::uint8_t, 64> offsets{};      // i
-  alignas(64) std::array<std::uint8_t, 64> first_half{};   // i / 2: each of bytes 0 to 31 twice
-  alignas(64) std::array<std::uint8_t, 64> second_half{};  // 32 + i / 2
   alignas(64) std::array<std::uint8_t, 64> word_start{};   // byte 0 of dword i / 8 (eight starts)
   alignas(64) std::array<std::uint8_t, 64> word_size{};    // byte 0 of dword 8 + i / 8 (eight sizes)
   alignas(64) std::array<std::uint8_t, 64> byte_in_word{};  // i % 8
@@ -456,8 +454,6 @@ inline constexpr byte_patterns patterns = [] {
   byte_patterns p;
   for (std::size_t i = 0; i < 64; ++i) {
     p.offsets[i] = static_cast<std::uint8_t>(i);
-    p.first_half[i] = static_cast<std::uint8_t>(i / 2);
-    p.second_half[i] = static_cast<std::uint8_t>(32 + i / 2);
     p.word_start[i] = static_cast<std::uint8_t>(4 * (i / 8));
     p.word_size[i] = static_cast<std::uint8_t>(32 + 4 * (i / 8));
     p.byte_in_word[i] = static_cast<std::uint8_t>(i % 8);
@@ -476,18 +472,22 @@ struct avx512_filter : tiers::avx512 {
     return _mm512_cmpeq_epi8_mask(_mm512_permutexvar_epi8(v.v, pattern(patterns.echo)), v.v);
   }
 
-  // Each byte doubled; of the two copies the first stays only before an LF,
-  // where it becomes a CR.
-  TIERS_AVX512 static char* expand_doubled(__m512i doubled, std::uint64_t crs, char* out) {
-    std::uint64_t keep = crs | 0xAAAAAAAAAAAAAAAA;
-    store(out, _mm512_maskz_compress_epi8(keep, _mm512_mask_mov_epi8(doubled, crs, _mm512_set1_epi8('\r'))));
-    return out + std::popcount(keep);
+  // Line feeds to CR LF, 32 bytes at a time: the bytes spread over their
+  // places among the 64 of the output by an expand, a CR in every place
+  // left over. Each input byte has two places, one for a CR (taken only
+  // before an LF) and its own; of those taken, the own places are the set
+  // bits of spread.
+  TIERS_AVX512 static char* expand_half(__m512i bytes, std::uint32_t lfs, char* out) {
+    constexpr std::uint64_t own = 0xAAAAAAAAAAAAAAAA;
+    std::uint64_t taken = _pdep_u64(lfs, ~own) | own;
+    std::uint64_t spread = _pext_u64(own, taken);
+    store(out, _mm512_mask_expand_epi8(_mm512_set1_epi8('\r'), spread, bytes));
+    return out + 32 + std::popcount(lfs);
   }
   TIERS_AVX512 static char* expand(vec v, char* out) {
     std::uint64_t lfs = eq(v, '\n');
-    constexpr std::uint64_t even = 0x5555555555555555;
-    out = expand_doubled(_mm512_permutexvar_epi8(pattern(patterns.first_half), v.v), _pdep_u64(lfs, even), out);
-    return expand_doubled(_mm512_permutexvar_epi8(pattern(patterns.second_half), v.v), _pdep_u64(lfs >> 32, even), out);
+    out = expand_half(v.v, static_cast<std::uint32_t>(lfs), out);
+    return expand_half(_mm512_castsi256_si512(_mm512_extracti64x4_epi64(v.v, 1)), static_cast<std::uint32_t>(lfs >> 32), out);
   }
 
   // The offsets of the set bits, compressed out of 0 to 63; 32 are written
@@ -523,7 +523,8 @@ struct avx512_filter : tiers::avx512 {
   // branch depends on how many of eight words the sieve lets through. Each
   // word's first eight bytes are cut out of the 128 bytes from the first
   // word's start; a word that reaches beyond them is looked up whatever the
-  // sieve says.
+  // sieve says. The marked words' indices are written from the table of set
+  // lanes, as on AVX2: a compress (vpcompressd) was measured slower on Zen 5.
   TIERS_AVX512 static std::size_t look_up_words(const char* text, const std::uint32_t* ends, std::size_t count,
                                                      std::uint32_t* hits, std::size_t found) {
     const __m512i fold = _mm512_set1_epi8(0x20);
@@ -552,10 +553,12 @@ struct avx512_filter : tiers::avx512 {
       std::uint64_t used = passes(sieves[0], hashed) & passes(sieves[1], hashed);
       auto sieved = static_cast<unsigned>(_pext_u64(used, 0x0101010101010101));
 
-      auto maybe = static_cast<__mmask8>((sieved | beyond) & sized & words);
-      __m256i which = _mm256_add_epi32(_mm256_set1_epi32(static_cast<int>(k)), _mm256_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7));
-      _mm256_storeu_si256(reinterpret_cast<__m256i*>(noted + notes), _mm256_maskz_compress_epi32(maybe, which));
-      notes += static_cast<std::size_t>(std::popcount(static_cast<unsigned>(maybe)));
+      unsigned maybe = (sieved | beyond) & sized & words;
+      __m256i which = _mm256_add_epi32(
+          _mm256_cvtepu8_epi32(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(set_lanes.lanes[maybe].data()))),
+          _mm256_set1_epi32(static_cast<int>(k)));
+      _mm256_storeu_si256(reinterpret_cast<__m256i*>(noted + notes), which);
+      notes += static_cast<std::size_t>(std::popcount(maybe));
     }
     return look_up_noted(text, ends, noted, notes, hits, found);
   }
