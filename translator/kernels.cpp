@@ -273,19 +273,32 @@ TIERS_AVX2 inline lookup::probe probe_by_bzhi(const char* word, std::size_t size
   return lookup::probe_cut(_bzhi_u64(w0, 8 * n), w1 & lookup::table.high_bytes[n], _bzhi_u64(w0 | lookup::fold_all, 8 * n));
 }
 
-// The second loop of a sieve: the words noted (their indices in ends)
-// looked up one by one. The k-th hit is written once the k-th note has been
-// read, never before, so that the notes may stand where the hits go.
-TIERS_AVX2 inline std::size_t look_up_noted(const char* text, const std::uint32_t* ends, const std::uint32_t* noted,
-                                                 std::size_t notes, std::uint32_t* hits, std::size_t found) {
+// The second loop of a sieve: the words noted looked up one by one. A note
+// is a word's end above its size (at most 17: a word of 17 bytes or more
+// matches nothing, and its last 17 bytes, none of them zero, say so too), so
+// that each is one load, not three in a chain. The k-th hit is written once
+// the k-th note has been read, never before, so that the notes may stand
+// where the hits go.
+inline constexpr std::uint32_t noted_size_limit = 17;
+
+TIERS_AVX2 inline std::size_t look_up_noted(const char* text, const std::uint32_t* noted, std::size_t notes,
+                                            std::uint32_t* hits, std::size_t found) {
   for (std::size_t i = 0; i < notes; ++i) {
-    std::uint32_t j = noted[i];
-    std::uint32_t start = ends[j - 1] + 1, stop = ends[j];
-    lookup::probe p = probe_by_bzhi(text + start, stop - start);
-    hits[found] = stop << 8 | p.keyword;
+    std::uint32_t note = noted[i];
+    std::uint32_t stop = note >> 8, size = note & 0xFF;
+    lookup::probe p = probe_by_bzhi(text + stop - size, size);
+    hits[found] = (note & ~std::uint32_t{0xFF}) | p.keyword;
     found += p.matched;
   }
   return found;
+}
+
+// The notes of eight words (their ends and sizes; the sizes no more than
+// noted_size_limit), those of `chosen` first, in order.
+TIERS_AVX2 inline __m256i notes_of(__m256i stops, __m256i sizes, unsigned chosen) {
+  __m256i notes = _mm256_or_si256(_mm256_slli_epi32(stops, 8), sizes);
+  __m256i lanes = _mm256_cvtepu8_epi32(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(set_lanes.lanes[chosen].data())));
+  return _mm256_permutevar8x32_epi32(notes, lanes);
 }
 
 // The sieve of AVX2: a word's first four bytes, hashed as the lookup
@@ -377,8 +390,8 @@ struct avx2_filter : tiers::avx2 {
       };
       __m256i first = _mm256_setr_epi32(first4(k), first4(k + 1), first4(k + 2), first4(k + 3), first4(k + 4),
                                         first4(k + 5), first4(k + 6), first4(k + 7));
-      __m256i sizes = _mm256_sub_epi32(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(ends + k)),
-                                       _mm256_loadu_si256(reinterpret_cast<const __m256i*>(ends + k - 1)));
+      __m256i stops = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(ends + k));
+      __m256i sizes = _mm256_sub_epi32(stops, _mm256_loadu_si256(reinterpret_cast<const __m256i*>(ends + k - 1)));
       sizes = _mm256_sub_epi32(sizes, _mm256_set1_epi32(1));
       __m256i over_shortest = _mm256_sub_epi32(sizes, _mm256_set1_epi32(static_cast<int>(lookup::shortest_keyword)));
       __m256i sized = _mm256_cmpeq_epi32(
@@ -398,14 +411,14 @@ struct avx2_filter : tiers::avx2 {
                                         in_map(prefix_maps[2], h0, prefix_maps[2].shift));
       passes = _mm256_and_si256(_mm256_slli_epi32(passes, 31), sized);
       auto maybe = static_cast<unsigned>(_mm256_movemask_ps(_mm256_castsi256_ps(passes)));
-      __m256i which = _mm256_add_epi32(
-          _mm256_cvtepu8_epi32(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(set_lanes.lanes[maybe].data()))),
-          _mm256_set1_epi32(static_cast<int>(k)));
-      _mm256_storeu_si256(reinterpret_cast<__m256i*>(noted + notes), which);
+      _mm256_storeu_si256(reinterpret_cast<__m256i*>(noted + notes), notes_of(stops, sizes, maybe));
       notes += static_cast<std::size_t>(std::popcount(maybe));
     }
-    for (; k < count; ++k) noted[notes++] = static_cast<std::uint32_t>(k);
-    return look_up_noted(text, ends, noted, notes, hits, found);
+    for (; k < count; ++k) {
+      std::uint32_t size = ends[k] - ends[k - 1] - 1;
+      noted[notes++] = ends[k] << 8 | std::min(size, noted_size_limit);
+    }
+    return look_up_noted(text, noted, notes, hits, found);
   }
 
   TIERS_AVX2 static lookup::probe probe(const char* word, std::size_t size) { return probe_by_bzhi(word, size); }
@@ -523,8 +536,9 @@ struct avx512_filter : tiers::avx512 {
   // branch depends on how many of eight words the sieve lets through. Each
   // word's first eight bytes are cut out of the 128 bytes from the first
   // word's start; a word that reaches beyond them is looked up whatever the
-  // sieve says. The marked words' indices are written from the table of set
-  // lanes, as on AVX2: a compress (vpcompressd) was measured slower on Zen 5.
+  // sieve says. The marked words' notes are put in order by the table of
+  // set lanes, as on AVX2: a compress (vpcompressd) was measured slower on
+  // Zen 5.
   TIERS_AVX512 static std::size_t look_up_words(const char* text, const std::uint32_t* ends, std::size_t count,
                                                      std::uint32_t* hits, std::size_t found) {
     const __m512i fold = _mm512_set1_epi8(0x20);
@@ -554,13 +568,10 @@ struct avx512_filter : tiers::avx512 {
       auto sieved = static_cast<unsigned>(_pext_u64(used, 0x0101010101010101));
 
       unsigned maybe = (sieved | beyond) & sized & words;
-      __m256i which = _mm256_add_epi32(
-          _mm256_cvtepu8_epi32(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(set_lanes.lanes[maybe].data()))),
-          _mm256_set1_epi32(static_cast<int>(k)));
-      _mm256_storeu_si256(reinterpret_cast<__m256i*>(noted + notes), which);
+      _mm256_storeu_si256(reinterpret_cast<__m256i*>(noted + notes), notes_of(stops, sizes, maybe));
       notes += static_cast<std::size_t>(std::popcount(maybe));
     }
-    return look_up_noted(text, ends, noted, notes, hits, found);
+    return look_up_noted(text, noted, notes, hits, found);
   }
 
   TIERS_AVX512 static lookup::probe probe(const char* word, std::size_t size) { return probe_by_bzhi(word, size); }
