@@ -22,7 +22,7 @@
 //
 // On the vector tiers nothing branches on the text but a long copy (a run
 // of more than 64 bytes between two hits, taken 64 bytes at a time), on
-// AVX-512 a chunk of 64 bytes with more than 32 delimiters, and on SSE2 a
+// AVX-512 a chunk of 64 bytes with more than 48 delimiters, and on SSE2 a
 // chunk of 16 bytes with more than one LF. The scalar finish, for processors without
 // them and for DOS, simply tests each byte.
 #pragma once
