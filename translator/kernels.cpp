@@ -435,24 +435,31 @@ struct avx2_filter : tiers::avx2 {
 // each of two maps of 1,024 bits, which tell which slots a keyword leads to;
 // a word passes if both say so. Slots may be shared (it only sieves: of
 // the words of prose of a keyword's size that are no keyword, one map lets
-// about a ninth through, two about one in seventy); the multipliers are
-// 32-bit, which AVX-512 F multiplies.
+// about a ninth through, two about one in seventy). The slots are two
+// fields of one 64-bit sum of the halves' products by 32-bit multipliers,
+// which AVX-512 F multiplies: bits 22 to 31 and bits 38 to 47, both above
+// the bits that only a few of the bytes reach.
+inline constexpr std::uint32_t sieve_low = 0x9E3779B1, sieve_high = 0x85EBCA77;
+
+constexpr std::uint64_t sieve_hash(std::uint64_t hashed) {
+  return (hashed & 0xFFFFFFFF) * sieve_low + (hashed >> 32) * sieve_high;
+}
+
 struct sieve_map {
-  std::uint32_t low, high;  // the multipliers of the hashed bytes' halves
+  int shift;  // of the slot's field in the hash
   alignas(64) std::array<std::uint64_t, 16> used{};
 };
 
-constexpr sieve_map make_sieve(std::uint32_t low, std::uint32_t high) {
-  sieve_map map{low, high};
+constexpr sieve_map make_sieve(int shift) {
+  sieve_map map{shift};
   for (const keyword_entry& e : keyword_entries) {
-    std::uint64_t hashed = lookup::hashed_bytes(e.keyword);
-    std::size_t slot = static_cast<std::uint32_t>((hashed & 0xFFFFFFFF) * low + (hashed >> 32) * high) >> 22;
+    std::size_t slot = (sieve_hash(lookup::hashed_bytes(e.keyword)) >> shift) & 1023;
     map.used[slot / 64] |= std::uint64_t{1} << (slot % 64);
   }
   return map;
 }
 
-inline constexpr std::array<sieve_map, 2> sieves = {make_sieve(0x9E3779B1, 0x85EBCA77), make_sieve(0xC2B2AE3D, 0x27D4EB2F)};
+inline constexpr std::array<sieve_map, 2> sieves = {make_sieve(22), make_sieve(38)};
 
 // Byte patterns for the vector permutes below.
 struct byte_patterns {
@@ -519,15 +526,12 @@ struct avx512_filter : tiers::avx512 {
     return count;
   }
 
-  // Bit 8j set where the eight bytes of word j lead to a slot of the map.
-  // The slot is bits 22 to 31 of the hash: the map's word from bits 28 to
-  // 31, its bit from bits 22 to 27.
-  TIERS_AVX512 static std::uint64_t passes(const sieve_map& map, __m512i hashed) {
-    __m512i h = _mm512_add_epi64(_mm512_mul_epu32(hashed, _mm512_set1_epi64(map.low)),
-                                 _mm512_mul_epu32(_mm512_srli_epi64(hashed, 32), _mm512_set1_epi64(map.high)));
-    __m512i map_word = _mm512_permutex2var_epi64(_mm512_load_si512(map.used.data()), _mm512_srli_epi64(h, 28),
+  // Bit 8j set where word j's hash (sieve_hash) leads to a slot of the map:
+  // the map's word from the slot's top four bits, its bit from the low six.
+  TIERS_AVX512 static std::uint64_t passes(const sieve_map& map, __m512i h) {
+    __m512i map_word = _mm512_permutex2var_epi64(_mm512_load_si512(map.used.data()), _mm512_srli_epi64(h, map.shift + 6),
                                                  _mm512_load_si512(map.used.data() + 8));
-    return _mm512_bitshuffle_epi64_mask(map_word, _mm512_srli_epi64(h, 22));
+    return _mm512_bitshuffle_epi64_mask(map_word, _mm512_srli_epi64(h, map.shift));
   }
 
   // Pass 2 eight words at a time: the sieve marks the words that may be
@@ -563,7 +567,9 @@ struct avx512_filter : tiers::avx512 {
       mask inside = _mm512_cmplt_epu8_mask(byte_in_word, _mm512_permutexvar_epi8(pattern(patterns.word_size), both_halves));
       __m512i hashed = _mm512_maskz_permutex2var_epi8(inside, _mm512_or_si512(_mm512_loadu_si512(text + window), fold), index,
                                                   _mm512_or_si512(_mm512_loadu_si512(text + window + 64), fold));
-      std::uint64_t used = passes(sieves[0], hashed) & passes(sieves[1], hashed);
+      __m512i h = _mm512_add_epi64(_mm512_mul_epu32(hashed, _mm512_set1_epi64(sieve_low)),
+                                   _mm512_mul_epu32(_mm512_srli_epi64(hashed, 32), _mm512_set1_epi64(sieve_high)));
+      std::uint64_t used = passes(sieves[0], h) & passes(sieves[1], h);
       auto sieved = static_cast<unsigned>(_pext_u64(used, 0x0101010101010101));
 
       unsigned maybe = (sieved | beyond) & sized & words;
