@@ -274,19 +274,22 @@ TIERS_AVX2 inline lookup::probe probe_by_bzhi(const char* word, std::size_t size
 }
 
 // The second loop of a sieve: the words noted looked up one by one. A note
-// is a word's end above its size (at most 17: a word of 17 bytes or more
-// matches nothing, and its last 17 bytes, none of them zero, say so too), so
-// that each is one load, not three in a chain. The k-th hit is written once
-// the k-th note has been read, never before, so that the notes may stand
-// where the hits go.
-inline constexpr std::uint32_t noted_size_limit = 17;
+// is a word's end above its size, at most 16 (a word of more matches
+// nothing, and its last 16 bytes, none of them zero, say so too), so that
+// each is one load, not three in a chain, and is cut without a clamp. The
+// k-th hit is written once the k-th note has been read, never before, so
+// that the notes may stand where the hits go.
+inline constexpr std::uint32_t noted_size_limit = lookup::padding;
 
 TIERS_AVX2 inline std::size_t look_up_noted(const char* text, const std::uint32_t* noted, std::size_t notes,
                                             std::uint32_t* hits, std::size_t found) {
   for (std::size_t i = 0; i < notes; ++i) {
     std::uint32_t note = noted[i];
     std::uint32_t stop = note >> 8, size = note & 0xFF;
-    lookup::probe p = probe_by_bzhi(text + stop - size, size);
+    const char* word = text + stop - size;
+    std::uint64_t w0 = bits::load_le64(word), w1 = bits::load_le64(word + 8);
+    lookup::probe p = lookup::probe_cut(_bzhi_u64(w0, 8 * size), w1 & lookup::table.high_bytes[size],
+                                        _bzhi_u64(w0 | lookup::fold_all, 8 * size));
     hits[found] = (note & ~std::uint32_t{0xFF}) | p.keyword;
     found += p.matched;
   }
