@@ -199,7 +199,7 @@ inline progress translate_words(const char* text, std::size_t size, std::size_t 
       staged += translation_sizes[keyword];
       copied = end;
     }
-    std::memcpy(staged, text + copied, word - copied);
+    for (std::uint32_t at = 0; at < word - copied; at += 64) ops::copy64(staged + at, text + copied + at);
     staged += word - copied;
     copied = word;
     std::memset(staged, 0, 64);
