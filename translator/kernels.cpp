@@ -13,8 +13,8 @@
 // What differs between the tiers is each one's primitives: how a chunk's
 // LFs become CR LF (SSE2: one LF in 16 bytes by a blend, more byte by byte;
 // AVX2: eight bytes at a time by a table of shuffles, whatever the LFs;
-// AVX-512: every byte doubled, then the copies that are not CRs before an
-// LF compressed away), how a mask of delimiters becomes offsets (a byte of
+// AVX-512: 32 bytes spread over 64 places by an expand, CRs in the places
+// left over), how a mask of delimiters becomes offsets (a byte of
 // it at a time by a table of set bits; AVX-512: compressed), and how the
 // lookups are sieved: not at all on SSE2, eight words at a time on AVX2 (by
 // the first four bytes of each) and on AVX-512 (by the first eight).
@@ -273,19 +273,35 @@ TIERS_AVX2 inline lookup::probe probe_by_bzhi(const char* word, std::size_t size
   return lookup::probe_cut(_bzhi_u64(w0, 8 * n), w1 & lookup::table.high_bytes[n], _bzhi_u64(w0 | lookup::fold_all, 8 * n));
 }
 
-// The second loop of a sieve: the words noted (their indices in ends)
-// looked up one by one. The k-th hit is written once the k-th note has been
-// read, never before, so that the notes may stand where the hits go.
-TIERS_AVX2 inline std::size_t look_up_noted(const char* text, const std::uint32_t* ends, const std::uint32_t* noted,
-                                                 std::size_t notes, std::uint32_t* hits, std::size_t found) {
+// The second loop of a sieve: the words noted looked up one by one. A note
+// is a word's end above its size, at most 16 (a word of more matches
+// nothing, and its last 16 bytes, none of them zero, say so too), so that
+// each is one load, not three in a chain, and is cut without a clamp. The
+// k-th hit is written once the k-th note has been read, never before, so
+// that the notes may stand where the hits go.
+inline constexpr std::uint32_t noted_size_limit = lookup::padding;
+
+TIERS_AVX2 inline std::size_t look_up_noted(const char* text, const std::uint32_t* noted, std::size_t notes,
+                                            std::uint32_t* hits, std::size_t found) {
   for (std::size_t i = 0; i < notes; ++i) {
-    std::uint32_t j = noted[i];
-    std::uint32_t start = ends[j - 1] + 1, stop = ends[j];
-    lookup::probe p = probe_by_bzhi(text + start, stop - start);
-    hits[found] = stop << 8 | p.keyword;
+    std::uint32_t note = noted[i];
+    std::uint32_t stop = note >> 8, size = note & 0xFF;
+    const char* word = text + stop - size;
+    std::uint64_t w0 = bits::load_le64(word), w1 = bits::load_le64(word + 8);
+    lookup::probe p = lookup::probe_cut(_bzhi_u64(w0, 8 * size), w1 & lookup::table.high_bytes[size],
+                                        _bzhi_u64(w0 | lookup::fold_all, 8 * size));
+    hits[found] = (note & ~std::uint32_t{0xFF}) | p.keyword;
     found += p.matched;
   }
   return found;
+}
+
+// The notes of eight words (their ends and sizes; the sizes no more than
+// noted_size_limit), those of `chosen` first, in order.
+TIERS_AVX2 inline __m256i notes_of(__m256i stops, __m256i sizes, unsigned chosen) {
+  __m256i notes = _mm256_or_si256(_mm256_slli_epi32(stops, 8), sizes);
+  __m256i lanes = _mm256_cvtepu8_epi32(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(set_lanes.lanes[chosen].data())));
+  return _mm256_permutevar8x32_epi32(notes, lanes);
 }
 
 // The sieve of AVX2: a word's first four bytes, hashed as the lookup
@@ -377,8 +393,8 @@ struct avx2_filter : tiers::avx2 {
       };
       __m256i first = _mm256_setr_epi32(first4(k), first4(k + 1), first4(k + 2), first4(k + 3), first4(k + 4),
                                         first4(k + 5), first4(k + 6), first4(k + 7));
-      __m256i sizes = _mm256_sub_epi32(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(ends + k)),
-                                       _mm256_loadu_si256(reinterpret_cast<const __m256i*>(ends + k - 1)));
+      __m256i stops = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(ends + k));
+      __m256i sizes = _mm256_sub_epi32(stops, _mm256_loadu_si256(reinterpret_cast<const __m256i*>(ends + k - 1)));
       sizes = _mm256_sub_epi32(sizes, _mm256_set1_epi32(1));
       __m256i over_shortest = _mm256_sub_epi32(sizes, _mm256_set1_epi32(static_cast<int>(lookup::shortest_keyword)));
       __m256i sized = _mm256_cmpeq_epi32(
@@ -398,14 +414,14 @@ struct avx2_filter : tiers::avx2 {
                                         in_map(prefix_maps[2], h0, prefix_maps[2].shift));
       passes = _mm256_and_si256(_mm256_slli_epi32(passes, 31), sized);
       auto maybe = static_cast<unsigned>(_mm256_movemask_ps(_mm256_castsi256_ps(passes)));
-      __m256i which = _mm256_add_epi32(
-          _mm256_cvtepu8_epi32(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(set_lanes.lanes[maybe].data()))),
-          _mm256_set1_epi32(static_cast<int>(k)));
-      _mm256_storeu_si256(reinterpret_cast<__m256i*>(noted + notes), which);
+      _mm256_storeu_si256(reinterpret_cast<__m256i*>(noted + notes), notes_of(stops, sizes, maybe));
       notes += static_cast<std::size_t>(std::popcount(maybe));
     }
-    for (; k < count; ++k) noted[notes++] = static_cast<std::uint32_t>(k);
-    return look_up_noted(text, ends, noted, notes, hits, found);
+    for (; k < count; ++k) {
+      std::uint32_t size = ends[k] - ends[k - 1] - 1;
+      noted[notes++] = ends[k] << 8 | std::min(size, noted_size_limit);
+    }
+    return look_up_noted(text, noted, notes, hits, found);
   }
 
   TIERS_AVX2 static lookup::probe probe(const char* word, std::size_t size) { return probe_by_bzhi(word, size); }
@@ -422,30 +438,35 @@ struct avx2_filter : tiers::avx2 {
 // each of two maps of 1,024 bits, which tell which slots a keyword leads to;
 // a word passes if both say so. Slots may be shared (it only sieves: of
 // the words of prose of a keyword's size that are no keyword, one map lets
-// about a ninth through, two about one in seventy); the multipliers are
-// 32-bit, which AVX-512 F multiplies.
+// about a ninth through, two about one in seventy). The slots are two
+// fields of one 64-bit sum of the halves' products by 32-bit multipliers,
+// which AVX-512 F multiplies: bits 22 to 31 and bits 38 to 47, both above
+// the bits that only a few of the bytes reach.
+inline constexpr std::uint32_t sieve_low = 0x9E3779B1, sieve_high = 0x85EBCA77;
+
+constexpr std::uint64_t sieve_hash(std::uint64_t hashed) {
+  return (hashed & 0xFFFFFFFF) * sieve_low + (hashed >> 32) * sieve_high;
+}
+
 struct sieve_map {
-  std::uint32_t low, high;  // the multipliers of the hashed bytes' halves
+  int shift;  // of the slot's field in the hash
   alignas(64) std::array<std::uint64_t, 16> used{};
 };
 
-constexpr sieve_map make_sieve(std::uint32_t low, std::uint32_t high) {
-  sieve_map map{low, high};
+constexpr sieve_map make_sieve(int shift) {
+  sieve_map map{shift};
   for (const keyword_entry& e : keyword_entries) {
-    std::uint64_t hashed = lookup::hashed_bytes(e.keyword);
-    std::size_t slot = static_cast<std::uint32_t>((hashed & 0xFFFFFFFF) * low + (hashed >> 32) * high) >> 22;
+    std::size_t slot = (sieve_hash(lookup::hashed_bytes(e.keyword)) >> shift) & 1023;
     map.used[slot / 64] |= std::uint64_t{1} << (slot % 64);
   }
   return map;
 }
 
-inline constexpr std::array<sieve_map, 2> sieves = {make_sieve(0x9E3779B1, 0x85EBCA77), make_sieve(0xC2B2AE3D, 0x27D4EB2F)};
+inline constexpr std::array<sieve_map, 2> sieves = {make_sieve(22), make_sieve(38)};
 
 // Byte patterns for the vector permutes below.
 struct byte_patterns {
   alignas(64) std::array<std::uint8_t, 64> offsets{};      // i
-  alignas(64) std::array<std::uint8_t, 64> first_half{};   // i / 2: each of bytes 0 to 31 twice
-  alignas(64) std::array<std::uint8_t, 64> second_half{};  // 32 + i / 2
   alignas(64) std::array<std::uint8_t, 64> word_start{};   // byte 0 of dword i / 8 (eight starts)
   alignas(64) std::array<std::uint8_t, 64> word_size{};    // byte 0 of dword 8 + i / 8 (eight sizes)
   alignas(64) std::array<std::uint8_t, 64> byte_in_word{};  // i % 8
@@ -456,8 +477,6 @@ inline constexpr byte_patterns patterns = [] {
   byte_patterns p;
   for (std::size_t i = 0; i < 64; ++i) {
     p.offsets[i] = static_cast<std::uint8_t>(i);
-    p.first_half[i] = static_cast<std::uint8_t>(i / 2);
-    p.second_half[i] = static_cast<std::uint8_t>(32 + i / 2);
     p.word_start[i] = static_cast<std::uint8_t>(4 * (i / 8));
     p.word_size[i] = static_cast<std::uint8_t>(32 + 4 * (i / 8));
     p.byte_in_word[i] = static_cast<std::uint8_t>(i % 8);
@@ -476,22 +495,27 @@ struct avx512_filter : tiers::avx512 {
     return _mm512_cmpeq_epi8_mask(_mm512_permutexvar_epi8(v.v, pattern(patterns.echo)), v.v);
   }
 
-  // Each byte doubled; of the two copies the first stays only before an LF,
-  // where it becomes a CR.
-  TIERS_AVX512 static char* expand_doubled(__m512i doubled, std::uint64_t crs, char* out) {
-    std::uint64_t keep = crs | 0xAAAAAAAAAAAAAAAA;
-    store(out, _mm512_maskz_compress_epi8(keep, _mm512_mask_mov_epi8(doubled, crs, _mm512_set1_epi8('\r'))));
-    return out + std::popcount(keep);
+  // Line feeds to CR LF, 32 bytes at a time: the bytes spread over their
+  // places among the 64 of the output by an expand, a CR in every place
+  // left over. Each input byte has two places, one for a CR (taken only
+  // before an LF) and its own; of those taken, the own places are the set
+  // bits of spread.
+  TIERS_AVX512 static char* expand_half(__m512i bytes, std::uint32_t lfs, char* out) {
+    constexpr std::uint64_t own = 0xAAAAAAAAAAAAAAAA;
+    std::uint64_t taken = _pdep_u64(lfs, ~own) | own;
+    std::uint64_t spread = _pext_u64(own, taken);
+    store(out, _mm512_mask_expand_epi8(_mm512_set1_epi8('\r'), spread, bytes));
+    return out + 32 + std::popcount(lfs);
   }
   TIERS_AVX512 static char* expand(vec v, char* out) {
     std::uint64_t lfs = eq(v, '\n');
-    constexpr std::uint64_t even = 0x5555555555555555;
-    out = expand_doubled(_mm512_permutexvar_epi8(pattern(patterns.first_half), v.v), _pdep_u64(lfs, even), out);
-    return expand_doubled(_mm512_permutexvar_epi8(pattern(patterns.second_half), v.v), _pdep_u64(lfs >> 32, even), out);
+    out = expand_half(v.v, static_cast<std::uint32_t>(lfs), out);
+    return expand_half(_mm512_castsi256_si512(_mm512_extracti64x4_epi64(v.v, 1)), static_cast<std::uint32_t>(lfs >> 32), out);
   }
 
-  // The offsets of the set bits, compressed out of 0 to 63; 32 are written
-  // whatever the count.
+  // The offsets of the set bits, compressed out of 0 to 63; 48 are written
+  // whatever the count (a chunk with more than 32 delimiters, runs of
+  // blanks, is one in seven of the Debian Reference's).
   TIERS_AVX512 static void store_offsets(std::uint32_t* ends, __m128i offsets, std::uint32_t base) {
     _mm512_storeu_si512(ends, _mm512_add_epi32(_mm512_cvtepu8_epi32(offsets), _mm512_set1_epi32(static_cast<int>(base))));
   }
@@ -499,23 +523,18 @@ struct avx512_filter : tiers::avx512 {
     __m512i offsets = _mm512_maskz_compress_epi8(mask, pattern(patterns.offsets));
     store_offsets(ends, _mm512_castsi512_si128(offsets), base);
     store_offsets(ends + 16, _mm512_extracti32x4_epi32(offsets, 1), base);
+    store_offsets(ends + 32, _mm512_extracti32x4_epi32(offsets, 2), base);
     auto count = static_cast<std::size_t>(std::popcount(mask));
-    if (count > 32) [[unlikely]] {
-      store_offsets(ends + 32, _mm512_extracti32x4_epi32(offsets, 2), base);
-      store_offsets(ends + 48, _mm512_extracti32x4_epi32(offsets, 3), base);
-    }
+    if (count > 48) [[unlikely]] store_offsets(ends + 48, _mm512_extracti32x4_epi32(offsets, 3), base);
     return count;
   }
 
-  // Bit 8j set where the eight bytes of word j lead to a slot of the map.
-  // The slot is bits 22 to 31 of the hash: the map's word from bits 28 to
-  // 31, its bit from bits 22 to 27.
-  TIERS_AVX512 static std::uint64_t passes(const sieve_map& map, __m512i hashed) {
-    __m512i h = _mm512_add_epi64(_mm512_mul_epu32(hashed, _mm512_set1_epi64(map.low)),
-                                 _mm512_mul_epu32(_mm512_srli_epi64(hashed, 32), _mm512_set1_epi64(map.high)));
-    __m512i map_word = _mm512_permutex2var_epi64(_mm512_load_si512(map.used.data()), _mm512_srli_epi64(h, 28),
+  // Bit 8j set where word j's hash (sieve_hash) leads to a slot of the map:
+  // the map's word from the slot's top four bits, its bit from the low six.
+  TIERS_AVX512 static std::uint64_t passes(const sieve_map& map, __m512i h) {
+    __m512i map_word = _mm512_permutex2var_epi64(_mm512_load_si512(map.used.data()), _mm512_srli_epi64(h, map.shift + 6),
                                                  _mm512_load_si512(map.used.data() + 8));
-    return _mm512_bitshuffle_epi64_mask(map_word, _mm512_srli_epi64(h, 22));
+    return _mm512_bitshuffle_epi64_mask(map_word, _mm512_srli_epi64(h, map.shift));
   }
 
   // Pass 2 eight words at a time: the sieve marks the words that may be
@@ -523,7 +542,9 @@ struct avx512_filter : tiers::avx512 {
   // branch depends on how many of eight words the sieve lets through. Each
   // word's first eight bytes are cut out of the 128 bytes from the first
   // word's start; a word that reaches beyond them is looked up whatever the
-  // sieve says.
+  // sieve says. The marked words' notes are put in order by the table of
+  // set lanes, as on AVX2: a compress (vpcompressd) was measured slower on
+  // Zen 5.
   TIERS_AVX512 static std::size_t look_up_words(const char* text, const std::uint32_t* ends, std::size_t count,
                                                      std::uint32_t* hits, std::size_t found) {
     const __m512i fold = _mm512_set1_epi8(0x20);
@@ -549,15 +570,16 @@ struct avx512_filter : tiers::avx512 {
       mask inside = _mm512_cmplt_epu8_mask(byte_in_word, _mm512_permutexvar_epi8(pattern(patterns.word_size), both_halves));
       __m512i hashed = _mm512_maskz_permutex2var_epi8(inside, _mm512_or_si512(_mm512_loadu_si512(text + window), fold), index,
                                                   _mm512_or_si512(_mm512_loadu_si512(text + window + 64), fold));
-      std::uint64_t used = passes(sieves[0], hashed) & passes(sieves[1], hashed);
+      __m512i h = _mm512_add_epi64(_mm512_mul_epu32(hashed, _mm512_set1_epi64(sieve_low)),
+                                   _mm512_mul_epu32(_mm512_srli_epi64(hashed, 32), _mm512_set1_epi64(sieve_high)));
+      std::uint64_t used = passes(sieves[0], h) & passes(sieves[1], h);
       auto sieved = static_cast<unsigned>(_pext_u64(used, 0x0101010101010101));
 
-      auto maybe = static_cast<__mmask8>((sieved | beyond) & sized & words);
-      __m256i which = _mm256_add_epi32(_mm256_set1_epi32(static_cast<int>(k)), _mm256_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7));
-      _mm256_storeu_si256(reinterpret_cast<__m256i*>(noted + notes), _mm256_maskz_compress_epi32(maybe, which));
-      notes += static_cast<std::size_t>(std::popcount(static_cast<unsigned>(maybe)));
+      unsigned maybe = (sieved | beyond) & sized & words;
+      _mm256_storeu_si256(reinterpret_cast<__m256i*>(noted + notes), notes_of(stops, sizes, maybe));
+      notes += static_cast<std::size_t>(std::popcount(maybe));
     }
-    return look_up_noted(text, ends, noted, notes, hits, found);
+    return look_up_noted(text, noted, notes, hits, found);
   }
 
   TIERS_AVX512 static lookup::probe probe(const char* word, std::size_t size) { return probe_by_bzhi(word, size); }
