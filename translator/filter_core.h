@@ -86,11 +86,7 @@ inline constexpr std::size_t growth = [] {
   return most;
 }();
 
-// Bytes of text per round of the four passes. A slice of 8 KiB keeps about
-// 35 KiB in use (text, offsets, staging, output), inside Zen 5's 48 KiB
-// first-level cache; it measured 2 to 4% faster there than 4 KiB, by fewer
-// rounds' set-up.
-inline constexpr std::size_t max_slice = 8192;
+inline constexpr std::size_t max_slice = 4096;     // bytes of text per round of the four passes
 inline constexpr std::size_t text_padding = 128;   // readable bytes behind it (copies, vector loads)
 inline constexpr std::size_t staging_guard = 16;   // zero bytes before staging
 inline constexpr std::size_t staging_slack = 128;  // behind the staged bytes: fixed-size copies, zeros
