@@ -114,22 +114,9 @@ struct vector_ops : isa {
   }
 };
 
-#define TRANSLATOR_KERNELS(tier, attribute, isa)                                                              \
-  attribute TIERS_KERNEL core::progress translate_##tier(const char* text, std::size_t size, std::size_t slice,      \
-                                                         bool first_may_match, bool crlf, const core::buffers& b,  \
-                                                         char*& out) {                                             \
-    return core::translate_words<vector_ops<isa>>(text, size, slice, first_may_match, crlf, b, out);                \
-  }                                                                                                                \
-  attribute TIERS_KERNEL std::uint64_t delimiter_mask_##tier(const char* text) { return delimiter_mask64<isa>(text); }
-
-#endif  // TIERS_X86 || TRANSLATOR_NEON
-
-#if defined(TIERS_X86)
-
-// --- SSE2 -------------------------------------------------------------------
-
 // For each pattern of eight bits, the indices of those set, in order, and
-// their number (SSE2 has no popcnt).
+// their number: a delimiter mask turned into offsets a byte at a time
+// (SSE2 has no popcnt; the other tiers take the same table).
 struct lane_lists {
   alignas(8) std::array<std::array<std::uint8_t, 8>, 256> lanes{};
   std::array<std::uint8_t, 256> count{};
@@ -145,6 +132,20 @@ inline constexpr lane_lists set_lanes = [] {
   }
   return t;
 }();
+
+#define TRANSLATOR_KERNELS(tier, attribute, isa)                                                              \
+  attribute TIERS_KERNEL core::progress translate_##tier(const char* text, std::size_t size, std::size_t slice,      \
+                                                         bool first_may_match, bool crlf, const core::buffers& b,  \
+                                                         char*& out) {                                             \
+    return core::translate_words<vector_ops<isa>>(text, size, slice, first_may_match, crlf, b, out);                \
+  }                                                                                                                \
+  attribute TIERS_KERNEL std::uint64_t delimiter_mask_##tier(const char* text) { return delimiter_mask64<isa>(text); }
+
+#endif  // TIERS_X86 || TRANSLATOR_NEON
+
+#if defined(TIERS_X86)
+
+// --- SSE2 -------------------------------------------------------------------
 
 // Line feeds to CR LF, 16 bytes at a time, for SSE2. A chunk with at most
 // one LF (the usual case) needs no branch: the chunk and the chunk shifted
@@ -633,21 +634,6 @@ constexpr crlf_orders crlf_spreads = [] {
   return t;
 }();
 
-// For each byte of a mask, the indices of its set bits, lowest first, and
-// how many there are.
-struct bit_indices {
-  alignas(8) std::uint8_t at[256][8];
-  std::uint8_t count[256];
-};
-
-constexpr bit_indices byte_bits = [] {
-  bit_indices t{};
-  for (unsigned byte = 0; byte < 256; ++byte) {
-    for (unsigned bit = 0; bit < 8; ++bit)
-      if ((byte >> bit) & 1) t.at[byte][t.count[byte]++] = static_cast<std::uint8_t>(bit);
-  }
-  return t;
-}();
 
 // The hashed bytes of the keyword in each slot of the lookup's table: a
 // word whose first eight bytes lead to a slot may be its keyword only if
@@ -686,10 +672,10 @@ struct neon_filter : tiers::neon {
 #pragma GCC unroll 8
     for (unsigned byte = 0; byte < 8; ++byte) {
       auto bits = static_cast<unsigned>(mask >> (8 * byte)) & 0xFF;
-      uint16x8_t offsets = vmovl_u8(vld1_u8(byte_bits.at[bits]));
+      uint16x8_t offsets = vmovl_u8(vld1_u8(set_lanes.lanes[bits].data()));
       vst1q_u32(ends, vaddw_u16(at, vget_low_u16(offsets)));
       vst1q_u32(ends + 4, vaddw_high_u16(at, offsets));
-      ends += byte_bits.count[bits];
+      ends += set_lanes.count[bits];
       at = vaddq_u32(at, vdupq_n_u32(8));
     }
     return static_cast<std::size_t>(ends - first);
