@@ -6,25 +6,16 @@
 # (keyword_rows.cmake) and the manual pages' (man/page.cmake), so
 # that both read the file alike.
 #
-# The text is cut into lines by hand rather than through a CMake list: a
-# list would split a translation at a semicolon, and lose its way at an
-# unbalanced bracket. string(CONFIGURE) fills in a row in one pass, so that
-# no entry's text is read as a placeholder.
+# The text is cut into lines by hand (take_line). string(CONFIGURE) fills
+# in a row in one pass, so that no entry's text is read as a placeholder.
+include(${CMAKE_CURRENT_LIST_DIR}/../cmake/take_line.cmake)
 function(keyword_table_rows file escape row out)
   file(READ ${file} text)
   set(rows "")
   set(entries 0)
   set(line_number 0)
   while(NOT text STREQUAL "")
-    string(FIND "${text}" "\n" end)
-    if(end EQUAL -1)
-      set(line "${text}")
-      set(text "")
-    else()
-      string(SUBSTRING "${text}" 0 ${end} line)
-      math(EXPR end "${end} + 1")
-      string(SUBSTRING "${text}" ${end} -1 text)
-    endif()
+    take_line(text line)
     math(EXPR line_number "${line_number} + 1")
     string(REGEX REPLACE "\r$" "" line "${line}")
     if(line STREQUAL "" OR line MATCHES "^#")
