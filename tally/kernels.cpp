@@ -1,8 +1,8 @@
 // The tally's kernels, one per instruction-set tier, and the list the tally
-// chooses from. The vector kernels count into the totals: AVX-512's whole
-// vectors, leaving the last few bytes of a block to the scalar count by
-// tables (tally.cpp), which is also the scalar tier's kernel; AVX2's every
-// byte, the last short chunk from a copy.
+// chooses from. The vector kernels count into the totals: AVX-512's every
+// byte, the last short vector by a masked load, and in text mode it finds
+// the Ctrl-Z itself; AVX2's every byte, the last short chunk from a copy.
+// The scalar count by tables (tally.cpp) is the scalar tier's kernel.
 #include <array>
 #include <bit>
 #include <cstring>
@@ -245,7 +245,8 @@ TIERS_AVX2 TIERS_RULE std::uint64_t count_avx2_positional(const unsigned char* t
   return returns + tiers::avx2::sum_bytes({return_counters});
 }
 
-TIERS_AVX2 TIERS_KERNEL std::uint64_t count_text_avx2(const unsigned char* text, std::size_t size, byte_counts& counts) {
+TIERS_AVX2 TIERS_KERNEL std::uint64_t count_returns_avx2(const unsigned char* text, std::size_t size,
+                                                          byte_counts& counts) {
   return count_avx2_positional<true>(text, size, counts.totals);
 }
 
@@ -253,14 +254,30 @@ TIERS_AVX2 TIERS_KERNEL void count_avx2(const unsigned char* text, std::size_t s
   count_avx2_positional<false>(text, size, counts.totals);
 }
 
-// AVX-512 with GFNI: the letters in four groups of eight. For each group,
-// vpermb maps every byte to the bit of its letter within the group (the low
-// six bits tell the 52 letters apart; the mask keeps the bytes 0x40 to 0x7F,
-// where they lie), so that each 8-byte lane is an 8x8 bit matrix, one row a
-// byte; vgf2p8affineqb, with that matrix as its matrix, turns it into one
-// column a byte, the bytes of one letter, and vpopcntb counts them. Byte
-// counters take at most 8 a vector: 31 vectors, then they are widened into
-// 16-bit counters, which are summed into the totals before 256 such rounds.
+// gcc 12's AVX-512 intrinsics leave their unused pass-through operands
+// uninitialised on purpose.
+#pragma GCC diagnostic push
+#if !defined(__clang__)
+#pragma GCC diagnostic ignored "-Wmaybe-uninitialized"
+#pragma GCC diagnostic ignored "-Wuninitialized"
+#endif
+
+// AVX-512 with VBMI and GFNI: the positional count of AVX2 on 64-byte
+// vectors. vpermb maps every byte to the bit of its letter in one of four
+// groups of eight (its low six bits tell the 52 letters apart; the mask
+// keeps the bytes 0x40 to 0x7F, where they lie). A group's bits of a chunk
+// of 16 vectors are added in carry-save adders, one vpternlogq for the sum
+// and one for the carry; what carries out of a chunk, its 16s, is turned by
+// vgf2p8affineqb from one byte a row into one byte a letter (each 8-byte
+// lane an 8x8 bit matrix) and counted by vpopcntb into byte counters. That
+// is about 16 vector operations a vector, where turning and counting every
+// vector took 19 and a search for the Ctrl-Z besides: the count alone runs
+// twice as fast. A block is counted in two passes, each for two groups, so
+// that their sums stay in the 32 registers; the second reads the block
+// again from the second-level cache, where the read left it. In text mode
+// the first pass also counts the carriage returns and looks for a Ctrl-Z;
+// it ends with the chunk that holds one, which is counted whole, and what
+// that chunk holds from the Ctrl-Z on is then taken back.
 struct group_tables {
   alignas(64) std::uint8_t bit[4][64];
 };
@@ -277,77 +294,213 @@ constexpr group_tables make_group_tables() {
 
 constexpr group_tables groups = make_group_tables();
 
-// Byte i of each lane of 16-bit counters, i from first (the low or high
-// byte of each 16-bit lane), summed into the totals of its group's letters.
-inline void add_wide(const std::uint16_t (&wide)[32], std::size_t group, std::size_t first, count_table& totals) {
-  for (std::size_t lane = 0; lane < 32; ++lane) {
-    std::size_t letter = group * 8 + (2 * lane + first) % 8;
-    if (letter < letter_count) totals[letter] += wide[lane];
-  }
+// Byte 8i + j of a transposed vector is byte 8j + i: letter i of every lane.
+struct byte_transpose {
+  alignas(64) std::uint8_t index[64];
+};
+
+constexpr byte_transpose make_byte_transpose() {
+  byte_transpose t{};
+  for (std::size_t i = 0; i < 64; ++i) t.index[i] = static_cast<std::uint8_t>(i % 8 * 8 + i / 8);
+  return t;
 }
 
-// Whole vectors only; in text mode the carriage returns are counted too.
-template <bool text_mode>
-TIERS_AVX512 TIERS_KERNEL std::size_t count_vectors_avx512(const unsigned char* text, std::size_t size,
-                                                                count_table& totals, std::uint64_t& returns) {
+constexpr byte_transpose transpose = make_byte_transpose();
+
+constexpr std::size_t avx512_chunk = 16 * 64;
+
+// A group's running sum, bit by bit: its 1s, 2s, 4s and 8s.
+struct wide_bit_sums {
+  __m512i ones, twos, fours, eights;
+};
+
+struct wide_pair {
+  __m512i first, second;
+};
+
+TIERS_AVX512 TIERS_RULE __m512i add_carry_save(__m512i& sum, __m512i a, __m512i b) {
+  const __m512i carry = _mm512_ternarylogic_epi64(sum, a, b, 0xE8);  // the majority of the three
+  sum = _mm512_ternarylogic_epi64(sum, a, b, 0x96);                   // their exclusive or
+  return carry;
+}
+
+TIERS_AVX512 TIERS_RULE wide_pair add_carry_save(__m512i& first_sum, __m512i& second_sum, wide_pair x, wide_pair y) {
+  return {add_carry_save(first_sum, x.first, y.first), add_carry_save(second_sum, x.second, y.second)};
+}
+
+TIERS_AVX512 TIERS_RULE __mmask64 ascii_letter_range(__m512i bytes) {
+  return _mm512_cmpgt_epi8_mask(bytes, _mm512_set1_epi8(0x3F));  // 0x40 to 0x7F
+}
+
+// Two groups of letters over a chunk; with_text for the pass that counts
+// the carriage returns and notes where the chunk's bytes are Ctrl-Z (any
+// vector's, in one mask: only whether there is one matters here).
+template <bool with_text>
+struct avx512_pair_pass {
+  const unsigned char* chunk;
+  __m512i first_table, second_table;
+  std::uint64_t& returns;
+  std::uint64_t& ends;
+
+  TIERS_AVX512 TIERS_RULE wide_pair bits(std::size_t v) const {
+    const __m512i bytes = _mm512_loadu_si512(chunk + 64 * v);
+    if constexpr (with_text) {
+      returns += static_cast<std::uint64_t>(
+          std::popcount(_mm512_cmpeq_epi8_mask(bytes, _mm512_set1_epi8(carriage_return))));
+      ends |= _mm512_cmpeq_epi8_mask(bytes, _mm512_set1_epi8(end_of_text));
+    }
+    const __mmask64 in_range = ascii_letter_range(bytes);
+    return {_mm512_maskz_permutexvar_epi8(in_range, bytes, first_table),
+            _mm512_maskz_permutexvar_epi8(in_range, bytes, second_table)};
+  }
+  TIERS_AVX512 TIERS_RULE wide_pair twos(wide_bit_sums& a, wide_bit_sums& b, std::size_t v) const {
+    return add_carry_save(a.ones, b.ones, bits(v), bits(v + 1));
+  }
+  TIERS_AVX512 TIERS_RULE wide_pair fours(wide_bit_sums& a, wide_bit_sums& b, std::size_t v) const {
+    return add_carry_save(a.twos, b.twos, twos(a, b, v), twos(a, b, v + 2));
+  }
+  TIERS_AVX512 TIERS_RULE wide_pair eights(wide_bit_sums& a, wide_bit_sums& b, std::size_t v) const {
+    return add_carry_save(a.fours, b.fours, fours(a, b, v), fours(a, b, v + 4));
+  }
+  TIERS_AVX512 TIERS_RULE wide_pair sixteens(wide_bit_sums& a, wide_bit_sums& b) const {
+    return add_carry_save(a.eights, b.eights, eights(a, b, 0), eights(a, b, 8));
+  }
+};
+
+// One byte a row of letter bits into one byte a letter, counted: byte i of
+// each 8-byte lane is how many of the lane's bytes had bit i.
+TIERS_AVX512 TIERS_RULE __m512i letter_bytes(__m512i rows) {
   const __m512i columns = _mm512_set1_epi64(0x8040201008040201);  // byte i: bit i
-  const __m512i high_bits = _mm512_set1_epi8(static_cast<char>(0xC0)), ascii_letters = _mm512_set1_epi8(0x40);
-  const __m512i low_bytes = _mm512_set1_epi16(0x00FF);
-  const __m512i crs = _mm512_set1_epi8(carriage_return);
-  __m512i table[4];
-  for (std::size_t g = 0; g < 4; ++g) table[g] = _mm512_load_si512(groups.bit[g]);
-  std::size_t done = 0;
-  while (size - done >= 64) {
-    __m512i wide[4][2];
-    for (auto& w : wide) w[0] = w[1] = _mm512_setzero_si512();
-    for (int round = 0; round < 256 && size - done >= 64; ++round) {
-      std::size_t vectors = (size - done) / 64;
-      if (vectors > 31) vectors = 31;
-      __m512i counters[4];
-      for (__m512i& c : counters) c = _mm512_setzero_si512();
-      for (std::size_t v = 0; v < vectors; ++v) {
-        __m512i bytes = _mm512_loadu_si512(text + done + 64 * v);
-        if constexpr (text_mode)
-          returns += static_cast<std::uint64_t>(__builtin_popcountll(_mm512_cmpeq_epi8_mask(bytes, crs)));
-        __mmask64 in_range = _mm512_cmpeq_epi8_mask(_mm512_and_si512(bytes, high_bits), ascii_letters);
-        for (std::size_t g = 0; g < 4; ++g) {
-          __m512i rows = _mm512_maskz_permutexvar_epi8(in_range, bytes, table[g]);
-          __m512i by_letter = _mm512_gf2p8affine_epi64_epi8(columns, rows, 0);
-          counters[g] = _mm512_add_epi8(counters[g], _mm512_popcnt_epi8(by_letter));
-        }
-      }
-      for (std::size_t g = 0; g < 4; ++g) {
-        wide[g][0] = _mm512_add_epi16(wide[g][0], _mm512_and_si512(counters[g], low_bytes));
-        wide[g][1] = _mm512_add_epi16(wide[g][1], _mm512_srli_epi16(counters[g], 8));
-      }
-      done += vectors * 64;
+  return _mm512_popcnt_epi8(_mm512_gf2p8affine_epi64_epi8(columns, rows, 0));
+}
+
+// Byte counters of a group's letters, byte i of each lane for letter i,
+// summed over the lanes: 64-bit lane i for letter i.
+TIERS_AVX512 TIERS_RULE __m512i letter_sums(__m512i counters) {
+  const __m512i by_letter = _mm512_permutexvar_epi8(_mm512_load_si512(transpose.index), counters);
+  return _mm512_sad_epu8(by_letter, _mm512_setzero_si512());
+}
+
+// A group's bit sums, weighted, as byte counters (at most 8 + 16 + 32 + 64).
+TIERS_AVX512 TIERS_RULE __m512i weighted_counters(const wide_bit_sums& sums) {
+  // A byte's count is at most 8, so that a shift within 16 bits moves
+  // nothing into the next byte.
+  __m512i counters = letter_bytes(sums.ones);
+  counters = _mm512_add_epi8(counters, _mm512_slli_epi16(letter_bytes(sums.twos), 1));
+  counters = _mm512_add_epi8(counters, _mm512_slli_epi16(letter_bytes(sums.fours), 2));
+  return _mm512_add_epi8(counters, _mm512_slli_epi16(letter_bytes(sums.eights), 3));
+}
+
+TIERS_AVX512 TIERS_RULE void add_letter_sums(__m512i sums, std::size_t group, count_table& totals) {
+  alignas(64) std::uint64_t lanes[8];
+  _mm512_store_si512(lanes, sums);
+  for (std::size_t i = 0; i < 8 && group * 8 + i < letter_count; ++i) totals[group * 8 + i] += lanes[i];
+}
+
+struct chunks_counted {
+  std::size_t size;
+  bool ended;  // by a Ctrl-Z in the last chunk
+};
+
+// The block's whole chunks for the groups from group on; with_text to count
+// the carriage returns too and stop after a chunk that holds a Ctrl-Z. The
+// 16s are counted in bytes (at most 8 a chunk: 31 chunks), then summed.
+template <bool with_text>
+TIERS_AVX512 TIERS_RULE chunks_counted count_chunks(const unsigned char* text, std::size_t size, std::size_t group,
+                                                    std::uint64_t& returns, count_table& totals) {
+  const __m512i first_table = _mm512_load_si512(groups.bit[group]);
+  const __m512i second_table = _mm512_load_si512(groups.bit[group + 1]);
+  wide_bit_sums a{}, b{};
+  a.ones = a.twos = a.fours = a.eights = b.ones = b.twos = b.fours = b.eights = _mm512_setzero_si512();
+  __m512i first_sixteens = _mm512_setzero_si512(), second_sixteens = _mm512_setzero_si512();
+  __m512i first_sums = _mm512_setzero_si512(), second_sums = _mm512_setzero_si512();  // in 16s
+  std::size_t done = 0, chunks_in_bytes = 0;
+  std::uint64_t ends = 0;
+  while (size - done >= avx512_chunk && ends == 0) {
+    const wide_pair sixteens =
+        avx512_pair_pass<with_text>{text + done, first_table, second_table, returns, ends}.sixteens(a, b);
+    first_sixteens = _mm512_add_epi8(first_sixteens, letter_bytes(sixteens.first));
+    second_sixteens = _mm512_add_epi8(second_sixteens, letter_bytes(sixteens.second));
+    if (++chunks_in_bytes == 31) {
+      first_sums = _mm512_add_epi64(first_sums, letter_sums(first_sixteens));
+      second_sums = _mm512_add_epi64(second_sums, letter_sums(second_sixteens));
+      first_sixteens = second_sixteens = _mm512_setzero_si512();
+      chunks_in_bytes = 0;
     }
-    for (std::size_t g = 0; g < 4; ++g) {
-      for (std::size_t first = 0; first < 2; ++first) {
-        alignas(64) std::uint16_t lanes[32];
-        _mm512_store_si512(lanes, wide[g][first]);
-        add_wide(lanes, g, first, totals);
-      }
-    }
+    done += avx512_chunk;
   }
-  return done;
+  first_sums = _mm512_add_epi64(_mm512_slli_epi64(_mm512_add_epi64(first_sums, letter_sums(first_sixteens)), 4),
+                                letter_sums(weighted_counters(a)));
+  second_sums = _mm512_add_epi64(_mm512_slli_epi64(_mm512_add_epi64(second_sums, letter_sums(second_sixteens)), 4),
+                                 letter_sums(weighted_counters(b)));
+  add_letter_sums(first_sums, group, totals);
+  add_letter_sums(second_sums, group + 1, totals);
+  return {done, ends != 0};
 }
 
-std::uint64_t count_text_avx512(const unsigned char* text, std::size_t size, byte_counts& counts) {
+// The whole chunks, then the last vectors one at a time, the last, short
+// one by a masked load (zeros are neither letters, returns nor Ctrl-Z).
+template <bool text_mode>
+TIERS_AVX512 TIERS_RULE counted_text count_avx512_positional(const unsigned char* text, std::size_t size,
+                                                             count_table& totals) {
   std::uint64_t returns = 0;
-  std::size_t done = count_vectors_avx512<true>(text, size, counts.totals, returns);
-  return returns + count_by_bytes(text + done, size - done, counts);
+  const chunks_counted chunks = count_chunks<text_mode>(text, size, 2, returns, totals);
+  count_chunks<false>(text, chunks.size, 0, returns, totals);
+  if (text_mode && chunks.ended) {
+    // What the last chunk holds from its Ctrl-Z on, as the scalar count
+    // counts it, is taken back.
+    const unsigned char* chunk = text + chunks.size - avx512_chunk;
+    const auto* end = static_cast<const unsigned char*>(std::memchr(chunk, end_of_text, avx512_chunk));
+    byte_counts behind;
+    returns -= count_by_bytes(end, static_cast<std::size_t>(text + chunks.size - end), behind);
+    for (std::size_t i = 0; i < letter_count; ++i)
+      for (const auto& table : behind.by_byte) totals[i] -= table['A' + i] + table['a' + i];
+    return {static_cast<std::size_t>(end - text), returns, true};
+  }
+  __m512i counters[4];  // at most 16 vectors of 8 a lane
+  for (__m512i& c : counters) c = _mm512_setzero_si512();
+  std::size_t done = chunks.size;
+  bool ended = false;
+  while (!ended && done < size) {
+    std::size_t n = size - done < 64 ? size - done : 64;
+    __mmask64 kept = _bzhi_u64(~std::uint64_t{0}, static_cast<unsigned>(n));
+    __m512i bytes = _mm512_maskz_loadu_epi8(kept, text + done);
+    if constexpr (text_mode) {
+      const __mmask64 ends = _mm512_mask_cmpeq_epi8_mask(kept, bytes, _mm512_set1_epi8(end_of_text));
+      if (ends != 0) {
+        n = static_cast<std::size_t>(std::countr_zero(ends));
+        kept = _bzhi_u64(~std::uint64_t{0}, static_cast<unsigned>(n));  // the bytes before it
+        bytes = _mm512_maskz_mov_epi8(kept, bytes);
+        ended = true;
+      }
+      returns += static_cast<std::uint64_t>(
+          std::popcount(_mm512_cmpeq_epi8_mask(bytes, _mm512_set1_epi8(carriage_return))));
+    }
+    const __mmask64 in_range = ascii_letter_range(bytes);
+    for (std::size_t g = 0; g < 4; ++g) {
+      const __m512i groups_table = _mm512_load_si512(groups.bit[g]);
+      counters[g] = _mm512_add_epi8(counters[g], letter_bytes(_mm512_maskz_permutexvar_epi8(in_range, bytes, groups_table)));
+    }
+    done += n;
+  }
+  for (std::size_t g = 0; g < 4; ++g) add_letter_sums(letter_sums(counters[g]), g, totals);
+  return {done, returns, ended};
 }
 
-void count_avx512(const unsigned char* text, std::size_t size, byte_counts& counts) {
-  std::uint64_t uncounted = 0;
-  std::size_t done = count_vectors_avx512<false>(text, size, counts.totals, uncounted);
-  count_by_bytes(text + done, size - done, counts);
+TIERS_AVX512 TIERS_KERNEL counted_text count_text_avx512(const unsigned char* text, std::size_t size,
+                                                         byte_counts& counts) {
+  return count_avx512_positional<true>(text, size, counts.totals);
 }
+
+TIERS_AVX512 TIERS_KERNEL void count_avx512(const unsigned char* text, std::size_t size, byte_counts& counts) {
+  count_avx512_positional<false>(text, size, counts.totals);
+}
+
+#pragma GCC diagnostic pop
 
 #elif defined(TALLY_NEON)
 
-TIERS_KERNEL std::uint64_t count_text_neon(const unsigned char* text, std::size_t size, byte_counts& counts) {
+TIERS_KERNEL std::uint64_t count_returns_neon(const unsigned char* text, std::size_t size, byte_counts& counts) {
   std::uint64_t returns = 0;
   std::size_t done = count_vectors_by_compares<tiers::neon, true>(text, size, counts.totals, returns);
   return returns + count_by_bytes(text + done, size - done, counts);
@@ -365,17 +518,26 @@ void count_scalar(const unsigned char* text, std::size_t size, byte_counts& coun
   count_by_bytes(text, size, counts);
 }
 
+// A kernel that counts a text's carriage returns with its letters, given
+// the block cut at its Ctrl-Z.
+template <std::uint64_t (*count_returns)(const unsigned char*, std::size_t, byte_counts&)>
+counted_text count_to_ctrl_z(const unsigned char* raw, std::size_t size, byte_counts& counts) {
+  const void* end = std::memchr(raw, end_of_text, size);
+  const std::size_t length = end ? static_cast<std::size_t>(static_cast<const unsigned char*>(end) - raw) : size;
+  return {length, count_returns(raw, length, counts), end != nullptr};
+}
+
 using tiers::of_tier;
 using tiers::tier;
 
 constexpr std::array kernels = {
 #if defined(TIERS_X86)
     of_tier(tier::avx512, count_kernel{count_avx512, count_text_avx512}),
-    of_tier(tier::avx2, count_kernel{count_avx2, count_text_avx2}),
+    of_tier(tier::avx2, count_kernel{count_avx2, count_to_ctrl_z<count_returns_avx2>}),
 #elif defined(TALLY_NEON)
-    of_tier(tier::neon, count_kernel{count_neon, count_text_neon}),
+    of_tier(tier::neon, count_kernel{count_neon, count_to_ctrl_z<count_returns_neon>}),
 #endif
-    of_tier(tier::scalar, count_kernel{count_scalar, count_by_bytes}),
+    of_tier(tier::scalar, count_kernel{count_scalar, count_to_ctrl_z<count_by_bytes>}),
 };
 static_assert(tiers::ends_with_scalar(kernels));
 

@@ -1,6 +1,6 @@
 // The letter count: a text pushed in blocks, counted by the kernel of the
 // tier chosen for this processor (kernels.cpp), and the scalar count by
-// tables of byte values, which the AVX-512 kernel ends a block with.
+// tables of byte values.
 #include "tally.h"
 
 #include <cstring>
@@ -19,17 +19,12 @@ void letter_tally::add(std::span<const char> text) {
   kernel_.count(reinterpret_cast<const unsigned char*>(text.data()), text.size(), counts_);
 }
 
-// The text up to a Ctrl-Z, counted as add counts it, the carriage returns
-// with it.
 bool letter_tally::add_text(std::span<const char> raw) {
   if (ended_) return true;
-  const auto* p = reinterpret_cast<const unsigned char*>(raw.data());
-  std::size_t size = raw.size();
-  if (const void* end = std::memchr(p, end_of_text, size)) {
-    size = static_cast<std::size_t>(static_cast<const unsigned char*>(end) - p);
-    ended_ = true;
-  }
-  characters_ += size - kernel_.count_text(p, size, counts_);
+  const counted_text text =
+      kernel_.count_text(reinterpret_cast<const unsigned char*>(raw.data()), raw.size(), counts_);
+  characters_ += text.length - text.returns;
+  ended_ = text.ended;
   return ended_;
 }
 

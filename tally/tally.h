@@ -37,26 +37,34 @@ struct byte_counts {
   count_table totals{};
 };
 
+// What a tier's count_text met in a block of a file as stored: the length
+// of its text (up to the first Ctrl-Z, or all of it), whether a Ctrl-Z
+// ended it, and how many carriage returns that text holds.
+struct counted_text {
+  std::size_t length;
+  std::uint64_t returns;
+  bool ended;
+};
+
 // One tier's count of a block into counts: count takes every byte as a
-// character; count_text is the same for add_text, on the text it has cut at
-// its Ctrl-Z, and returns how many carriage returns it met.
+// character; count_text takes the bytes of its text, the carriage returns
+// with them, for add_text.
 struct count_kernel {
   void (*count)(const unsigned char* text, std::size_t size, byte_counts& counts);
-  std::uint64_t (*count_text)(const unsigned char* text, std::size_t size, byte_counts& counts);
+  counted_text (*count_text)(const unsigned char* raw, std::size_t size, byte_counts& counts);
 };
 
 // The tiers the tally is built with, widest first: on x86-64 AVX-512 (with
-// GFNI), which counts whole vectors and leaves the last few bytes of a
-// block to the scalar count, and AVX2, which counts them all; then the
-// scalar count, the one tier that runs anywhere. No SSE2
+// VBMI and GFNI) and AVX2; then the scalar count, the one tier that runs
+// anywhere. No SSE2
 // tier, nor NEON on AArch64: 16 bytes a compare count no faster than the
 // scalar tables.
 tiers::offers built_tiers();
 // The wanted tier's kernel if this processor runs it, else the widest it runs.
 const tiers::kernel<count_kernel>& choose_kernel(std::optional<tiers::tier> wanted);
 
-// The scalar count, which the AVX-512 kernel finishes a block with; returns
-// how many carriage returns it met.
+// The scalar count, with which the AVX-512 kernel takes back what follows a
+// Ctrl-Z in its chunk; returns how many carriage returns it met.
 std::uint64_t count_by_bytes(const unsigned char* p, std::size_t size, byte_counts& counts);
 
 // Counts the letters of a text pushed in blocks, whatever their size.

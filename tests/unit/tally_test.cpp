@@ -205,8 +205,8 @@ TEST_P(letter_tally_tier, text_mode_drops_carriage_returns_and_ends_at_ctrl_z) {
 }
 
 // Letters of every kind, with a carriage return, then a Ctrl-Z (and a
-// return elsewhere), at every place of the first two AVX-512 rounds (31
-// vectors of 64 bytes) and of the first four AVX2 chunks (32 vectors of 32)
+// return elsewhere), at every place of the first four chunks of AVX-512
+// (16 vectors of 64 bytes) and of AVX2 (32 vectors of 32)
 // and beyond, and about the ends of the first two runs after which AVX2
 // sums its byte counters of returns (7 chunks): in one block, cut where it
 // stands, just behind it, and around it and the other return.
@@ -253,8 +253,8 @@ TEST_P(letter_tally_tier, text_mode_on_random_bytes_agrees_with_the_rules) {
   }
 }
 
-// Past the vector tiers' limits (AVX-512's 16-bit counters are summed after
-// 256 rounds of 31 vectors), with returns throughout and a Ctrl-Z far in.
+// Past the vector tiers' limits (AVX-512's byte counters are summed after
+// 31 chunks of 16 vectors), with returns throughout and a Ctrl-Z far in.
 TEST_P(letter_tally_tier, counters_carry_past_their_limits_in_text_mode) {
   std::string raw;
   for (int i = 0; i < 250000; ++i) raw += "ee\r\nX";
