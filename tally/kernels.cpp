@@ -413,7 +413,13 @@ TIERS_AVX512 TIERS_RULE chunks_counted count_chunks(const unsigned char* text, s
   wide_bit_sums a{}, b{};
   a.ones = a.twos = a.fours = a.eights = b.ones = b.twos = b.fours = b.eights = _mm512_setzero_si512();
   __m512i first_sixteens = _mm512_setzero_si512(), second_sixteens = _mm512_setzero_si512();
-  __m512i first_sums = _mm512_setzero_si512(), second_sums = _mm512_setzero_si512();  // in 16s
+  // The byte counters summed into the totals: rarely, so that the sums
+  // need no registers of their own.
+  const auto add_counters = [&]() TIERS_AVX512 TIERS_RULE_LAMBDA {
+    add_letter_sums(_mm512_slli_epi64(letter_sums(first_sixteens), 4), group, totals);
+    add_letter_sums(_mm512_slli_epi64(letter_sums(second_sixteens), 4), group + 1, totals);
+    first_sixteens = second_sixteens = _mm512_setzero_si512();
+  };
   std::size_t done = 0, chunks_in_bytes = 0;
   std::uint64_t ends = 0;
   while (size - done >= avx512_chunk && ends == 0) {
@@ -422,19 +428,14 @@ TIERS_AVX512 TIERS_RULE chunks_counted count_chunks(const unsigned char* text, s
     first_sixteens = _mm512_add_epi8(first_sixteens, letter_bytes(sixteens.first));
     second_sixteens = _mm512_add_epi8(second_sixteens, letter_bytes(sixteens.second));
     if (++chunks_in_bytes == 31) {
-      first_sums = _mm512_add_epi64(first_sums, letter_sums(first_sixteens));
-      second_sums = _mm512_add_epi64(second_sums, letter_sums(second_sixteens));
-      first_sixteens = second_sixteens = _mm512_setzero_si512();
+      add_counters();
       chunks_in_bytes = 0;
     }
     done += avx512_chunk;
   }
-  first_sums = _mm512_add_epi64(_mm512_slli_epi64(_mm512_add_epi64(first_sums, letter_sums(first_sixteens)), 4),
-                                letter_sums(weighted_counters(a)));
-  second_sums = _mm512_add_epi64(_mm512_slli_epi64(_mm512_add_epi64(second_sums, letter_sums(second_sixteens)), 4),
-                                 letter_sums(weighted_counters(b)));
-  add_letter_sums(first_sums, group, totals);
-  add_letter_sums(second_sums, group + 1, totals);
+  add_counters();
+  add_letter_sums(letter_sums(weighted_counters(a)), group, totals);
+  add_letter_sums(letter_sums(weighted_counters(b)), group + 1, totals);
   return {done, ends != 0};
 }
 
