@@ -14,10 +14,13 @@
 #
 # Inputs: prose (the text fortune files of Debian's fortunes packages, over
 # and over), a prose with longer words (the Debian Reference as plain text,
-# over and over), the generated text of gen-text.awk, and a binary file made
-# of the system's libraries and programs. Peers: `tr a-z A-Z` for rustik and
-# abctally, `strings -n 5` for wordsift. A program (or peer) that ends with
-# any other exit code than its own for success fails the bench.
+# over and over), the generated text of gen-text.awk, and a binary file: the
+# regular files of /usr/bin, then those of the libraries' folder
+# (/usr/lib/x86_64-linux-gnu), each sorted by path. Peers: `tr a-z A-Z` for
+# rustik and abctally, `strings -n 5` for wordsift; beside them `cat`, the
+# read alone, the ceiling of any program that reads the file. A program (or
+# peer) that ends with any other exit code than its own for success fails
+# the bench.
 set -euo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
 build=$(cd "${BUILD:-$here/../build}" && pwd)
@@ -66,10 +69,12 @@ if [[ ! -s $reference ]]; then
   repeat_to_size "$data/reference.txt" "$reference"
 fi
 
-binary=$data/binary-$mib.bin
+# The system's programs, then its libraries, as the files are stored.
+binary=$data/binaries-$mib.bin
 if [[ ! -s $binary ]]; then
-  echo "making $binary from the system's libraries and programs" >&2
-  find /usr/lib /usr/bin -type f -size +64k 2>/dev/null | sort > "$data/binary-sources.txt" || true  # unreadable folders
+  echo "making $binary from the system's programs and libraries" >&2
+  libraries=/usr/lib/$(gcc -print-multiarch 2>/dev/null || echo x86_64-linux-gnu)
+  { find /usr/bin -type f | sort; find "$libraries" -type f | sort; } > "$data/binary-sources.txt" 2>/dev/null || true  # unreadable folders
   : > "$data/binary-seed.bin"
   while read -r f && (( $(size_of "$data/binary-seed.bin") < mib << 20 )); do
     if [[ -r $f ]]; then cat "$f" >> "$data/binary-seed.bin"; fi
@@ -172,7 +177,8 @@ program_entries() {
 compare_program() {
   local title=$1 program=$2 code=$3 arguments=$4 file=$5 peer=$6 entries=()
   mapfile -t entries < <(program_entries "$program" "$code" "${arguments//FILE/\'$file\'}")
-  compare "$title" "$file" "${peer//FILE/\'$file\'}" "${entries[@]}"
+  compare "$title" "$file" "${peer//FILE/\'$file\'}" "${entries[@]}" \
+    "cat, the read alone|0|cat '$file'"
 }
 
 describe() {
