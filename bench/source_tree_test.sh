@@ -23,7 +23,7 @@ if [[ $before != "$after" ]]; then
   exit 1
 fi
 for line in "processor: " "wordsift: chooses the " "abctally: chooses the " "throughput over strings -n 5's" \
-            "throughput over tr a-z A-Z's" "rustik, reference-1.txt" "wordsift, reference-1.txt" "peak resident memory, wordsift binary-1.bin" \
+            "throughput over tr a-z A-Z's" "rustik, reference-1.txt" "wordsift, reference-1.txt" "peak resident memory, wordsift binaries-1.bin" "cat, the read alone" \
             "start-up: empty input" "time over cat's" "peak resident memory, prose-1.txt (1 MiB): cat "; do
   grep -qF "$line" <<< "$output" || { echo "$output"; echo "no line with '$line'" >&2; exit 1; }
 done
