@@ -78,6 +78,17 @@ TIERS_RULE std::size_t count_vectors_by_compares(const unsigned char* text, std:
 
 #if defined(TIERS_X86)
 
+// A vector kernel counts a chunk that holds the text's Ctrl-Z whole: what
+// it holds from the Ctrl-Z (at end) on, as the scalar count counts it, is
+// taken back from the totals. Returns the carriage returns taken back.
+std::uint64_t take_back(const unsigned char* end, const unsigned char* chunk_end, count_table& totals) {
+  byte_counts behind;
+  const std::uint64_t returns = count_by_bytes(end, static_cast<std::size_t>(chunk_end - end), behind);
+  for (std::size_t i = 0; i < letter_count; ++i)
+    for (const auto& table : behind.by_byte) totals[i] -= table['A' + i] + table['a' + i];
+  return returns;
+}
+
 // AVX2: a positional count, each letter's bytes as one bit of a byte.
 // Folded to lower case, a letter is 0x61 to 0x7A: its high half tells a to
 // o (6) from p to z (7), its low half the letter. vpshufb maps the low half
@@ -139,17 +150,22 @@ TIERS_AVX2 TIERS_RULE group_pair add_carry_save(__m256i& first_sum, __m256i& sec
 
 // Two groups of letters of the same high half (0x60 or 0x70 folded) over a
 // chunk: their bits added into their sums, and in text mode (the pass of
-// the 0x70s) the carriage returns counted among the bytes as read.
-template <unsigned high, bool with_returns>
+// the 0x70s) the carriage returns counted among the bytes as read, and
+// where the bytes are Ctrl-Z noted (any vector's, in one: only whether
+// there is one matters here).
+template <unsigned high, bool with_text>
 struct avx2_pair_pass {
   const unsigned char* chunk;
   __m256i first_bits, second_bits;
   __m256i& returns;
+  __m256i& ends;
 
   TIERS_AVX2 TIERS_RULE group_pair bits(std::size_t v) const {
     const __m256i bytes = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(chunk + 32 * v));
-    if constexpr (with_returns)
+    if constexpr (with_text) {
       returns = _mm256_sub_epi8(returns, _mm256_cmpeq_epi8(bytes, _mm256_set1_epi8(carriage_return)));
+      ends = _mm256_or_si256(ends, _mm256_cmpeq_epi8(bytes, _mm256_set1_epi8(end_of_text)));
+    }
     // Less the high half with signed saturation, the folded bytes of that
     // half are 0x00 to 0x0F, those below it negative, and the bytes from
     // 0x80 stay negative; those above 0x6F come to 0x10 to 0x1F, which the
@@ -202,33 +218,36 @@ TIERS_AVX2 TIERS_RULE void add_sums(const bit_sums& sums, count_table& totals) {
 }
 
 // The text in chunks of 32 vectors; the last, short one from a copy with
-// zeros after it, which are neither letters nor carriage returns. In text
-// mode it returns how many carriage returns it met.
+// zeros after it, which are neither letters, carriage returns nor Ctrl-Z.
+// In text mode a chunk that holds a Ctrl-Z is the last.
 template <bool text_mode>
-TIERS_AVX2 TIERS_RULE std::uint64_t count_avx2_positional(const unsigned char* text, std::size_t size,
-                                                         count_table& totals) {
+TIERS_AVX2 TIERS_RULE counted_text count_avx2_positional(const unsigned char* text, std::size_t size,
+                                                        count_table& totals) {
   bit_sums sums[4];
   for (bit_sums& s : sums) s.ones = s.twos = s.fours = s.eights = s.sixteens = _mm256_setzero_si256();
   __m256i group_bits[4];
   for (std::size_t g = 0; g < 4; ++g)
     group_bits[g] = _mm256_load_si256(reinterpret_cast<const __m256i*>(avx2_groups.bit[g]));
   std::uint64_t returns = 0;
-  __m256i return_counters = _mm256_setzero_si256();
+  __m256i return_counters = _mm256_setzero_si256(), ends = _mm256_setzero_si256();
   constexpr std::size_t chunks_per_sum = 255 / (avx2_chunk / 32);  // no byte counter past 255
   std::size_t chunks_since_sum = 0;
   alignas(32) unsigned char last[avx2_chunk];
-  for (std::size_t done = 0; done < size; done += avx2_chunk) {
-    const unsigned char* chunk = text + done;
+  const unsigned char* chunk = text;
+  std::size_t done = 0;
+  for (; done < size; done += avx2_chunk) {
+    chunk = text + done;
     if (size - done < avx2_chunk) {
       std::memset(last, 0, sizeof last);
       std::memcpy(last, chunk, size - done);
       chunk = last;
     }
-    const group_pair a_to_o =
-        avx2_pair_pass<0x60, false>{chunk, group_bits[0], group_bits[1], return_counters}.thirty_twos(sums[0], sums[1]);
+    const group_pair a_to_o = avx2_pair_pass<0x60, false>{chunk, group_bits[0], group_bits[1], return_counters, ends}
+                                  .thirty_twos(sums[0], sums[1]);
     add_bits<0>(a_to_o.first, 32, totals);
     add_bits<1>(a_to_o.second, 32, totals);
-    const group_pair p_to_z = avx2_pair_pass<0x70, text_mode>{chunk, group_bits[2], group_bits[3], return_counters}
+    const group_pair p_to_z = avx2_pair_pass<0x70, text_mode>{chunk, group_bits[2], group_bits[3], return_counters,
+                                                              ends}
                                   .thirty_twos(sums[2], sums[3]);
     add_bits<2>(p_to_z.first, 32, totals);
     add_bits<3>(p_to_z.second, 32, totals);
@@ -237,16 +256,24 @@ TIERS_AVX2 TIERS_RULE std::uint64_t count_avx2_positional(const unsigned char* t
       return_counters = _mm256_setzero_si256();
       chunks_since_sum = 0;
     }
+    if (text_mode && !_mm256_testz_si256(ends, ends)) break;
   }
   add_sums<0>(sums[0], totals);
   add_sums<1>(sums[1], totals);
   add_sums<2>(sums[2], totals);
   add_sums<3>(sums[3], totals);
-  return returns + tiers::avx2::sum_bytes({return_counters});
+  returns += tiers::avx2::sum_bytes({return_counters});
+  if (text_mode && done < size) {
+    const std::size_t in_chunk = size - done < avx2_chunk ? size - done : avx2_chunk;
+    const auto* end = static_cast<const unsigned char*>(std::memchr(chunk, end_of_text, in_chunk));
+    returns -= take_back(end, chunk + in_chunk, totals);
+    return {done + static_cast<std::size_t>(end - chunk), returns, true};
+  }
+  return {size, returns, false};
 }
 
-TIERS_AVX2 TIERS_KERNEL std::uint64_t count_returns_avx2(const unsigned char* text, std::size_t size,
-                                                          byte_counts& counts) {
+TIERS_AVX2 TIERS_KERNEL counted_text count_text_avx2(const unsigned char* text, std::size_t size,
+                                                     byte_counts& counts) {
   return count_avx2_positional<true>(text, size, counts.totals);
 }
 
@@ -448,14 +475,9 @@ TIERS_AVX512 TIERS_RULE counted_text count_avx512_positional(const unsigned char
   const chunks_counted chunks = count_chunks<text_mode>(text, size, 2, returns, totals);
   count_chunks<false>(text, chunks.size, 0, returns, totals);
   if (text_mode && chunks.ended) {
-    // What the last chunk holds from its Ctrl-Z on, as the scalar count
-    // counts it, is taken back.
     const unsigned char* chunk = text + chunks.size - avx512_chunk;
     const auto* end = static_cast<const unsigned char*>(std::memchr(chunk, end_of_text, avx512_chunk));
-    byte_counts behind;
-    returns -= count_by_bytes(end, static_cast<std::size_t>(text + chunks.size - end), behind);
-    for (std::size_t i = 0; i < letter_count; ++i)
-      for (const auto& table : behind.by_byte) totals[i] -= table['A' + i] + table['a' + i];
+    returns -= take_back(end, chunk + avx512_chunk, totals);
     return {static_cast<std::size_t>(end - text), returns, true};
   }
   __m512i counters[4];  // at most 16 vectors of 8 a lane
@@ -534,7 +556,7 @@ using tiers::tier;
 constexpr std::array kernels = {
 #if defined(TIERS_X86)
     of_tier(tier::avx512, count_kernel{count_avx512, count_text_avx512}),
-    of_tier(tier::avx2, count_kernel{count_avx2, count_to_ctrl_z<count_returns_avx2>}),
+    of_tier(tier::avx2, count_kernel{count_avx2, count_text_avx2}),
 #elif defined(TALLY_NEON)
     of_tier(tier::neon, count_kernel{count_neon, count_to_ctrl_z<count_returns_neon>}),
 #endif
