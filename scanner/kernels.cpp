@@ -59,6 +59,39 @@ struct vector_ops {
     m.word_bytes |= part.word_bytes << at;
   }
 
+  // Whether the tier writes a chunk's lines at once (lines()), by a
+  // compress of its bytes (AVX-512).
+  static constexpr bool writes_lines = requires(typename isa::mask m, vec v) { isa::compress(m, v); };
+
+  // The lines of a chunk's words to report at once, with no branch for
+  // each: `kept` has the bytes of the words and the byte behind each
+  // (`behind`, never the chunk's last), which becomes its line end. Byte i
+  // of the chunk goes to slot 2i of 128, and with CR LF an LF to slot
+  // 2i + 1 behind each CR; the slots kept are compressed to the front, half
+  // a chunk at a time, and each half is stored whole, so that up to 64
+  // bytes past the lines are written.
+  TIERS_RULE static char* lines(char* out, const char* chunk, std::uint64_t kept, std::uint64_t behind, bool crlf) {
+    alignas(64) static constexpr std::array<char, 128> slots = [] {
+      std::array<char, 128> index{};
+      for (std::size_t i = 0; i < 64; ++i) {
+        index[i] = static_cast<char>(i % 2 == 0 ? i / 2 : 64);  // 64: the LF of the second vector
+        index[64 + i] = static_cast<char>(i % 2 == 0 ? 32 + i / 2 : 64);
+      }
+      return index;
+    }();
+    constexpr std::uint64_t even = 0x5555555555555555;
+    const vec bytes = isa::select(behind, isa::load(chunk), isa::splat(crlf ? '\r' : '\n'));
+    const vec lfs = isa::splat('\n');
+    const std::uint64_t second = crlf ? behind : 0;
+    const std::uint64_t low = isa::deposit(kept, even) | isa::deposit(second, ~even);
+    const std::uint64_t high = isa::deposit(kept >> 32, even) | isa::deposit(second >> 32, ~even);
+    isa::store(out, isa::compress(low, isa::permute2(bytes, isa::load(slots.data()), lfs)));
+    out += isa::popcount(low);
+    isa::store(out, isa::compress(high, isa::permute2(bytes, isa::load(slots.data() + 64), lfs)));
+    return out + isa::popcount(high);
+  }
+  TIERS_RULE static std::uint64_t count(std::uint64_t bits) { return isa::popcount(bits); }
+
   // A word copied in whole vectors when the block has room to read past it,
   // else as it is.
   TIERS_RULE static char* copy(char* out, std::string_view word, const char* readable_end) {

@@ -60,6 +60,10 @@ struct scalar_ops {
   static char* copy_short(char* out, std::string_view word, const char*) { return put(out, word); }
 };
 
+// Whether ops writes a whole chunk's lines at once (ops::lines).
+template <class ops>
+constexpr bool writes_lines = requires { requires ops::writes_lines; };
+
 // Bits from `from` (0 to 64) up.
 inline std::uint64_t bits_from(unsigned from) { return from >= 64 ? 0 : ~std::uint64_t{0} << from; }
 
@@ -193,6 +197,17 @@ std::string_view push(scan_state& s, std::span<const char> bytes) {
     }
     std::uint64_t reported = starts & long_enough(runs, in_words);
     if (exact) reported &= exact_fits ? ends >> exact_shift : 0;
+    if constexpr (writes_lines<ops>) {
+      if (left >= 64) [[likely]] {
+        if (found == 0 && reported != 0 && !quiet) out = put(out, heading);
+        found += ops::count(reported);
+        // Adding a reported word's first bit carries through its bytes,
+        // clearing them, to the byte behind it, which it sets.
+        const std::uint64_t carried = in_words + reported;
+        out = ops::lines(out, chunk, in_words ^ carried, carried & ~in_words, crlf);
+        continue;
+      }
+    }
     while (reported != 0) {
       unsigned first = bits::lowest_set_bit(reported);
       unsigned stop = bits::lowest_set_bit(ends & bits_from(first)) + 1;
