@@ -177,6 +177,43 @@ std::string_view push(scan_state& s, std::span<const char> bytes) {
     // The last byte of each word that ends in this chunk.
     std::uint64_t ends = in_words & ~(in_words >> 1) & (valid >> 1);
 
+    if constexpr (writes_lines<ops>) {
+      if (left >= 64) [[likely]] {
+        // A whole chunk's lines at once. The word open before the chunk
+        // ends in it unless the chunk is all its bytes; what lies before
+        // the chunk is written here, the rest with the chunk's lines.
+        std::uint64_t reported = 0;
+        if (start != nullptr) {
+          if (~in_words == 0) continue;  // it goes on past this chunk
+          const std::size_t size =
+              (held ? s.current_size : 0) + static_cast<std::size_t>(chunk - start) + bits::lowest_set_bit(~in_words);
+          if (qualifies(s, size)) {
+            if (found++ == 0 && !quiet) out = put(out, heading);
+            if (held) out = put(out, {s.current_word.data(), s.current_size});
+            out = ops::copy(out, {start, static_cast<std::size_t>(chunk - start)}, end);
+            reported = 1;  // its bytes in this chunk, if any, and the one behind them
+          }
+          held = false;
+          s.current_size = 0;
+        }
+        // The last word goes on past the chunk if its last byte is in it:
+        // it is no word of this chunk's lines.
+        const bool goes_on = (in_words & last) != 0;
+        const unsigned open = bits::highest_set_bit(starts | 1);
+        start = goes_on ? chunk + open : nullptr;
+        starts &= goes_on ? ~(std::uint64_t{1} << open) : ~std::uint64_t{0};
+        std::uint64_t within = starts & long_enough(runs, in_words);
+        if (exact) within &= exact_fits ? ends >> exact_shift : 0;
+        if (found == 0 && within != 0 && !quiet) out = put(out, heading);
+        found += ops::count(within);
+        // Adding a reported word's first bit carries through its bytes,
+        // clearing them, to the byte behind it, which it sets.
+        const std::uint64_t carried = in_words + (reported | within);
+        out = ops::lines(out, chunk, in_words ^ carried, carried & ~in_words, crlf);
+        continue;
+      }
+    }
+
     if (start != nullptr) {
       if ((in_words & 1) == 0) {
         end_word(chunk);  // it ended with the last chunk
@@ -197,17 +234,6 @@ std::string_view push(scan_state& s, std::span<const char> bytes) {
     }
     std::uint64_t reported = starts & long_enough(runs, in_words);
     if (exact) reported &= exact_fits ? ends >> exact_shift : 0;
-    if constexpr (writes_lines<ops>) {
-      if (left >= 64) [[likely]] {
-        if (found == 0 && reported != 0 && !quiet) out = put(out, heading);
-        found += ops::count(reported);
-        // Adding a reported word's first bit carries through its bytes,
-        // clearing them, to the byte behind it, which it sets.
-        const std::uint64_t carried = in_words + reported;
-        out = ops::lines(out, chunk, in_words ^ carried, carried & ~in_words, crlf);
-        continue;
-      }
-    }
     while (reported != 0) {
       unsigned first = bits::lowest_set_bit(reported);
       unsigned stop = bits::lowest_set_bit(ends & bits_from(first)) + 1;
