@@ -100,6 +100,18 @@ inline char* end_line(bool crlf, char* out) {
   return out;
 }
 
+// A chunk's lines a word at a time: `words` has the first byte of each,
+// `behind` the byte behind each, where its line ends.
+template <class ops>
+char* word_lines(char* out, const char* chunk, std::uint64_t words, std::uint64_t behind, bool crlf,
+                 const char* readable_end) {
+  for (; words != 0; words &= words - 1, behind &= behind - 1) {
+    unsigned first = bits::lowest_set_bit(words), stop = bits::lowest_set_bit(behind);
+    out = end_line(crlf, ops::copy_short(out, {chunk + first, stop - first}, readable_end));
+  }
+  return out;
+}
+
 // One reported word, made of what was held and what follows in the block.
 template <class ops>
 char* report(scan_state& s, char* out, std::string_view held, std::string_view rest, const char* readable_end) {
@@ -177,7 +189,7 @@ std::string_view push(scan_state& s, std::span<const char> bytes) {
     // The last byte of each word that ends in this chunk.
     std::uint64_t ends = in_words & ~(in_words >> 1) & (valid >> 1);
 
-    if constexpr (writes_lines<ops>) {
+    if constexpr (ops::skips_chunks) {
       if (left >= 64) [[likely]] {
         // A whole chunk's lines at once. The word open before the chunk
         // ends in it unless the chunk is all its bytes; what lies before
@@ -209,7 +221,10 @@ std::string_view push(scan_state& s, std::span<const char> bytes) {
         // Adding a reported word's first bit carries through its bytes,
         // clearing them, to the byte behind it, which it sets.
         const std::uint64_t carried = in_words + (reported | within);
-        out = ops::lines(out, chunk, in_words ^ carried, carried & ~in_words, crlf);
+        if constexpr (writes_lines<ops>)
+          out = ops::lines(out, chunk, in_words ^ carried, carried & ~in_words, crlf);
+        else
+          out = word_lines<ops>(out, chunk, reported | within, carried & ~in_words, crlf, end);
         continue;
       }
     }
