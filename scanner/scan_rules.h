@@ -80,11 +80,6 @@ inline std::uint64_t long_enough(const scan_state::run_rule& rule, std::uint64_t
   return runs;
 }
 
-// With no word open before it: whether a chunk's word bytes may hold a
-// word to report, or one that goes on past the chunk (last: its last byte).
-inline bool may_hold_a_word(const scan_state& s, std::uint64_t word_bytes, std::uint64_t last) {
-  return (word_bytes & last) != 0 || long_enough(s.runs, word_bytes) != 0;
-}
 
 // Room for the report of a block of size bytes: every word of the block
 // with its line end (a word of one letter and the byte that ends it give
@@ -171,8 +166,14 @@ std::string_view push(scan_state& s, std::span<const char> bytes) {
     chunk_masks m = ops::masks(chunk, left);
     if (nospaces) m.word_bytes = m.letters;
     const std::uint64_t last = left >= 64 ? std::uint64_t{1} << 63 : std::uint64_t{1} << (left - 1);
+    // Where a run of word bytes long enough starts. From a letter on, a
+    // run of word bytes is a run of bytes in a word: so a word's first
+    // byte is among them if the word is long enough.
+    [[maybe_unused]] const std::uint64_t lengthy = ops::skips_chunks ? long_enough(runs, m.word_bytes) : 0;
     if constexpr (ops::skips_chunks) {
-      if (start == nullptr && !may_hold_a_word(s, m.word_bytes, last)) continue;
+      // With no word open before it: the chunk holds no word to report
+      // unless a run is long enough or goes on past the chunk.
+      if (start == nullptr && (m.word_bytes & last) == 0 && lengthy == 0) continue;
     }
     const std::uint64_t valid = last | (last - 1);
     const std::uint64_t open_before = start != nullptr ? 1 : 0;  // the byte before the chunk is in a word
@@ -214,7 +215,7 @@ std::string_view push(scan_state& s, std::span<const char> bytes) {
         const unsigned open = bits::highest_set_bit(starts | 1);
         start = goes_on ? chunk + open : nullptr;
         starts &= goes_on ? ~(std::uint64_t{1} << open) : ~std::uint64_t{0};
-        std::uint64_t within = starts & long_enough(runs, in_words);
+        std::uint64_t within = starts & lengthy;
         if (exact) within &= exact_fits ? ends >> exact_shift : 0;
         if (found == 0 && within != 0 && !quiet) out = put(out, heading);
         found += ops::count(within);
