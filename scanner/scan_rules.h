@@ -211,10 +211,10 @@ std::string_view push(scan_state& s, std::span<const char> bytes) {
         }
         // The last word goes on past the chunk if its last byte is in it:
         // it is no word of this chunk's lines.
-        const bool goes_on = (in_words & last) != 0;
+        const std::uint64_t goes_on = 0 - (in_words >> 63);
         const unsigned open = bits::highest_set_bit(starts | 1);
-        start = goes_on ? chunk + open : nullptr;
-        starts &= goes_on ? ~(std::uint64_t{1} << open) : ~std::uint64_t{0};
+        start = goes_on != 0 ? chunk + open : nullptr;
+        starts &= ~(goes_on & std::uint64_t{1} << open);
         std::uint64_t within = starts & lengthy;
         if (exact) within &= exact_fits ? ends >> exact_shift : 0;
         if (found == 0 && within != 0 && !quiet) out = put(out, heading);
