@@ -99,6 +99,14 @@ struct vector_ops {
     for (std::size_t i = 0; i < word.size(); i += isa::width) isa::copy(out + i, word.data() + i);
     return out + word.size();
   }
+  // A word's bytes before a whole chunk, which can be read 64 bytes past
+  // their start: mostly no more than 64, which are copied whatever the
+  // size, so that the copy takes no branch on it.
+  TIERS_RULE static char* copy_before(char* out, std::string_view before) {
+    if (before.size() > 64) [[unlikely]] return copy(out, before, before.data() + before.size() + isa::width);
+    for (std::size_t i = 0; i < 64; i += isa::width) isa::copy(out + i, before.data() + i);
+    return out + before.size();
+  }
   // A word within a chunk: 64 bytes copied whatever its size, when they
   // can be read, so that the copy takes no branch on the size.
   TIERS_RULE static char* copy_short(char* out, std::string_view word, const char* readable_end) {

@@ -203,7 +203,7 @@ std::string_view push(scan_state& s, std::span<const char> bytes) {
           if (qualifies(s, size)) {
             if (found++ == 0 && !quiet) out = put(out, heading);
             if (held) out = put(out, {s.current_word.data(), s.current_size});
-            out = ops::copy(out, {start, static_cast<std::size_t>(chunk - start)}, end);
+            out = ops::copy_before(out, {start, static_cast<std::size_t>(chunk - start)});
             reported = 1;  // its bytes in this chunk, if any, and the one behind them
           }
           held = false;
