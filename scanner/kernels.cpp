@@ -91,6 +91,12 @@ struct vector_ops {
     return out + isa::popcount(high);
   }
   TIERS_RULE static std::uint64_t count(std::uint64_t bits) { return isa::popcount(bits); }
+  // Whether the tier notes the lines of whole chunks and writes them in a
+  // pass now and then (scan_rules.h), rather than a chunk's at once: with
+  // AVX2, whose bit scan (BMI's tzcnt) is one instruction even for no bit
+  // set. SSE2 alone has bsf, which takes a test for that, and runs slower
+  // so (fortunes 55 to 68 ms, Zen 5); NEON is left as it was, unmeasured.
+  static constexpr bool notes_lines = isa::level == tiers::tier::avx2;
 
   // A word copied in whole vectors when the block has room to read past it,
   // else as it is.
@@ -106,6 +112,13 @@ struct vector_ops {
     if (before.size() > 64) [[unlikely]] return copy(out, before, before.data() + before.size() + isa::width);
     for (std::size_t i = 0; i < 64; i += isa::width) isa::copy(out + i, before.data() + i);
     return out + before.size();
+  }
+  // A noted line's word: 64 bytes copied whatever its size when it is no
+  // longer and they can be read, else as copy() does.
+  TIERS_RULE static char* copy_line(char* out, std::string_view word, const char* readable_end) {
+    if (word.size() > 64 || readable_end - word.data() < 64) [[unlikely]] return copy(out, word, readable_end);
+    for (std::size_t i = 0; i < 64; i += isa::width) isa::copy(out + i, word.data() + i);
+    return out + word.size();
   }
   // A word within a chunk: 64 bytes copied whatever its size, when they
   // can be read, so that the copy takes no branch on the size.

@@ -14,6 +14,8 @@
 // most 64 bytes; skips_chunks. Only kernels.cpp includes this.
 #pragma once
 
+#include <array>
+#include <bit>
 #include <cstring>
 #include <string_view>
 
@@ -161,6 +163,22 @@ std::string_view push(scan_state& s, std::span<const char> bytes) {
     start = nullptr;
   };
 
+  // A tier without a compress may note the lines of whole chunks, the
+  // first byte and the end of each, and write them in one pass now and
+  // then: so the end of a chunk's words is no branch to guess, only the end
+  // of the pass.
+  constexpr bool notes_lines = requires { requires ops::notes_lines; };
+  constexpr std::size_t most_notes = notes_lines ? 480 : 0;
+  std::array<const char*, most_notes + 64> firsts, stops;  // room for a chunk's more
+  std::size_t noted = 0;
+  auto write_noted = [&]() TIERS_RULE_LAMBDA {
+    if constexpr (notes_lines) {
+      for (std::size_t i = 0; i < noted; ++i)
+        out = end_line(crlf, ops::copy_line(out, {firsts[i], static_cast<std::size_t>(stops[i] - firsts[i])}, end));
+      noted = 0;
+    }
+  };
+
   for (const char* chunk = bytes.data(); chunk < end; chunk += 64) {
     auto left = static_cast<std::size_t>(end - chunk);
     chunk_masks m = ops::masks(chunk, left);
@@ -196,14 +214,18 @@ std::string_view push(scan_state& s, std::span<const char> bytes) {
         // ends in it unless the chunk is all its bytes; what lies before
         // the chunk is written here, the rest with the chunk's lines.
         std::uint64_t reported = 0;
+        const char* opened = nullptr;
         if (start != nullptr) {
           if (~in_words == 0) continue;  // it goes on past this chunk
           const std::size_t size =
               (held ? s.current_size : 0) + static_cast<std::size_t>(chunk - start) + bits::lowest_set_bit(~in_words);
           if (qualifies(s, size)) {
             if (found++ == 0 && !quiet) out = put(out, heading);
-            if (held) out = put(out, {s.current_word.data(), s.current_size});
-            out = ops::copy_before(out, {start, static_cast<std::size_t>(chunk - start)});
+            if (held) out = put(out, {s.current_word.data(), s.current_size});  // nothing noted yet
+            if constexpr (notes_lines)
+              opened = start;
+            else
+              out = ops::copy_before(out, {start, static_cast<std::size_t>(chunk - start)});
             reported = 1;  // its bytes in this chunk, if any, and the one behind them
           }
           held = false;
@@ -222,12 +244,38 @@ std::string_view push(scan_state& s, std::span<const char> bytes) {
         // Adding a reported word's first bit carries through its bytes,
         // clearing them, to the byte behind it, which it sets.
         const std::uint64_t carried = in_words + (reported | within);
-        if constexpr (writes_lines<ops>)
+        if constexpr (writes_lines<ops>) {
           out = ops::lines(out, chunk, in_words ^ carried, carried & ~in_words, crlf);
-        else
+        } else if constexpr (!notes_lines) {
           out = word_lines<ops>(out, chunk, reported | within, carried & ~in_words, crlf, end);
+        } else {
+          // The word opened before, noted whether or not it is reported,
+          // and kept if it is; then the words that start here, four
+          // whatever their count (a note past the count is written over).
+          std::uint64_t behind = carried & ~in_words;
+          firsts[noted] = opened;
+          stops[noted] = chunk + std::countr_zero(behind);
+          noted += reported;
+          behind &= behind - reported;
+          const std::size_t count = ops::count(within);
+          for (std::size_t i = 0; i < 4; ++i) {
+            firsts[noted + i] = chunk + std::countr_zero(within);
+            stops[noted + i] = chunk + std::countr_zero(behind);
+            within &= within - 1;
+            behind &= behind - 1;
+          }
+          for (std::size_t i = 4; i < count; ++i) {
+            firsts[noted + i] = chunk + std::countr_zero(within);
+            stops[noted + i] = chunk + std::countr_zero(behind);
+            within &= within - 1;
+            behind &= behind - 1;
+          }
+          noted += count;
+          if (noted > most_notes) write_noted();
+        }
         continue;
       }
+      if constexpr (notes_lines) write_noted();  // before the lines of a last, short chunk
     }
 
     if (start != nullptr) {
@@ -258,6 +306,7 @@ std::string_view push(scan_state& s, std::span<const char> bytes) {
       reported &= reported - 1;
     }
   }
+  if constexpr (notes_lines) write_noted();
   s.words_found = found;
   s.in_word = start != nullptr;
   if (s.in_word) hold(s, {start, static_cast<std::size_t>(end - start)});  // current_size is 0 unless held
