@@ -113,17 +113,11 @@ struct vector_ops {
     for (std::size_t i = 0; i < 64; i += isa::width) isa::copy(out + i, before.data() + i);
     return out + before.size();
   }
-  // A noted line's word: 64 bytes copied whatever its size when it is no
-  // longer and they can be read, else as copy() does.
-  TIERS_RULE static char* copy_line(char* out, std::string_view word, const char* readable_end) {
-    if (word.size() > 64 || readable_end - word.data() < 64) [[unlikely]] return copy(out, word, readable_end);
-    for (std::size_t i = 0; i < 64; i += isa::width) isa::copy(out + i, word.data() + i);
-    return out + word.size();
-  }
-  // A word within a chunk: 64 bytes copied whatever its size, when they
-  // can be read, so that the copy takes no branch on the size.
+  // A word mostly within a chunk: 64 bytes copied whatever its size when
+  // it is no longer and they can be read, so that the copy takes no branch
+  // on the size; else as copy() does.
   TIERS_RULE static char* copy_short(char* out, std::string_view word, const char* readable_end) {
-    if (readable_end - word.data() < 64) return rules::put(out, word);
+    if (word.size() > 64 || readable_end - word.data() < 64) [[unlikely]] return copy(out, word, readable_end);
     for (std::size_t i = 0; i < 64; i += isa::width) isa::copy(out + i, word.data() + i);
     return out + word.size();
   }

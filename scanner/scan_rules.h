@@ -10,8 +10,13 @@
 //
 // The ops: masks(p, left), the masks of the 64 bytes at p, or of the left
 // (< 64) bytes there, the rest neither letters nor spaces; copy(out, word,
-// readable_end), a word to out, and copy_short, the same for a word of at
-// most 64 bytes; skips_chunks. Only kernels.cpp includes this.
+// readable_end), a word to out, and copy_short, the same for a word mostly
+// of at most 64 bytes; skips_chunks. A vector tier takes a whole chunk's
+// words at once, from masks, and has count (of set bits) and copy_before
+// (a word's bytes before a chunk); its lines are written by lines(), a
+// compress of the chunk (writes_lines), or noted and written in a pass now
+// and then (notes_lines), or written a word at a time. Only kernels.cpp
+// includes this.
 #pragma once
 
 #include <array>
@@ -81,7 +86,6 @@ inline std::uint64_t long_enough(const scan_state::run_rule& rule, std::uint64_t
   for (std::size_t i = 0; i < rule.count; ++i) runs &= runs >> rule.shifts[i];
   return runs;
 }
-
 
 // Room for the report of a block of size bytes: every word of the block
 // with its line end (a word of one letter and the byte that ends it give
@@ -168,13 +172,13 @@ std::string_view push(scan_state& s, std::span<const char> bytes) {
   // then: so the end of a chunk's words is no branch to guess, only the end
   // of the pass.
   constexpr bool notes_lines = requires { requires ops::notes_lines; };
-  constexpr std::size_t most_notes = notes_lines ? 480 : 0;
-  std::array<const char*, most_notes + 64> firsts, stops;  // room for a chunk's more
+  constexpr std::size_t most_notes = 480;
+  std::array<const char*, notes_lines ? most_notes + 64 : 0> firsts, stops;  // room for a chunk's more
   std::size_t noted = 0;
   auto write_noted = [&]() TIERS_RULE_LAMBDA {
     if constexpr (notes_lines) {
       for (std::size_t i = 0; i < noted; ++i)
-        out = end_line(crlf, ops::copy_line(out, {firsts[i], static_cast<std::size_t>(stops[i] - firsts[i])}, end));
+        out = end_line(crlf, ops::copy_short(out, {firsts[i], static_cast<std::size_t>(stops[i] - firsts[i])}, end));
       noted = 0;
     }
   };
