@@ -59,6 +59,45 @@ struct vector_ops {
     m.word_bytes |= part.word_bytes << at;
   }
 
+  // Whether the tier writes a chunk's lines at once (lines()), by a
+  // compress of its bytes (AVX-512).
+  static constexpr bool writes_lines = requires(typename isa::mask m, vec v) { isa::compress(m, v); };
+
+  // The lines of a chunk's words to report at once, with no branch for
+  // each: `kept` has the bytes of the words and the byte behind each
+  // (`behind`, never the chunk's last), which becomes its line end. Byte i
+  // of the chunk goes to slot 2i of 128, and with CR LF an LF to slot
+  // 2i + 1 behind each CR; the slots kept are compressed to the front, half
+  // a chunk at a time, and each half is stored whole, so that up to 64
+  // bytes past the lines are written.
+  TIERS_RULE static char* lines(char* out, const char* chunk, std::uint64_t kept, std::uint64_t behind, bool crlf) {
+    alignas(64) static constexpr std::array<char, 128> slots = [] {
+      std::array<char, 128> index{};
+      for (std::size_t i = 0; i < 64; ++i) {
+        index[i] = static_cast<char>(i % 2 == 0 ? i / 2 : 64);  // 64: the LF of the second vector
+        index[64 + i] = static_cast<char>(i % 2 == 0 ? 32 + i / 2 : 64);
+      }
+      return index;
+    }();
+    constexpr std::uint64_t even = 0x5555555555555555;
+    const vec bytes = isa::select(behind, isa::load(chunk), isa::splat(crlf ? '\r' : '\n'));
+    const vec lfs = isa::splat('\n');
+    const std::uint64_t second = crlf ? behind : 0;
+    const std::uint64_t low = isa::deposit(kept, even) | isa::deposit(second, ~even);
+    const std::uint64_t high = isa::deposit(kept >> 32, even) | isa::deposit(second >> 32, ~even);
+    isa::store(out, isa::compress(low, isa::permute2(bytes, isa::load(slots.data()), lfs)));
+    out += isa::popcount(low);
+    isa::store(out, isa::compress(high, isa::permute2(bytes, isa::load(slots.data() + 64), lfs)));
+    return out + isa::popcount(high);
+  }
+  TIERS_RULE static std::uint64_t count(std::uint64_t bits) { return isa::popcount(bits); }
+  // Whether the tier notes the lines of whole chunks and writes them in a
+  // pass now and then (scan_rules.h), rather than a chunk's at once: with
+  // AVX2, whose bit scan (BMI's tzcnt) is one instruction even for no bit
+  // set. SSE2 alone has bsf, which takes a test for that, and runs slower
+  // so (fortunes 55 to 68 ms, Zen 5); NEON is left as it was, unmeasured.
+  static constexpr bool notes_lines = isa::level == tiers::tier::avx2;
+
   // A word copied in whole vectors when the block has room to read past it,
   // else as it is.
   TIERS_RULE static char* copy(char* out, std::string_view word, const char* readable_end) {
@@ -66,10 +105,19 @@ struct vector_ops {
     for (std::size_t i = 0; i < word.size(); i += isa::width) isa::copy(out + i, word.data() + i);
     return out + word.size();
   }
-  // A word within a chunk: 64 bytes copied whatever its size, when they
-  // can be read, so that the copy takes no branch on the size.
+  // A word's bytes before a whole chunk, which can be read 64 bytes past
+  // their start: mostly no more than 64, which are copied whatever the
+  // size, so that the copy takes no branch on it.
+  TIERS_RULE static char* copy_before(char* out, std::string_view before) {
+    if (before.size() > 64) [[unlikely]] return copy(out, before, before.data() + before.size() + isa::width);
+    for (std::size_t i = 0; i < 64; i += isa::width) isa::copy(out + i, before.data() + i);
+    return out + before.size();
+  }
+  // A word mostly within a chunk: 64 bytes copied whatever its size when
+  // it is no longer and they can be read, so that the copy takes no branch
+  // on the size; else as copy() does.
   TIERS_RULE static char* copy_short(char* out, std::string_view word, const char* readable_end) {
-    if (readable_end - word.data() < 64) return rules::put(out, word);
+    if (word.size() > 64 || readable_end - word.data() < 64) [[unlikely]] return copy(out, word, readable_end);
     for (std::size_t i = 0; i < 64; i += isa::width) isa::copy(out + i, word.data() + i);
     return out + word.size();
   }

@@ -10,10 +10,17 @@
 //
 // The ops: masks(p, left), the masks of the 64 bytes at p, or of the left
 // (< 64) bytes there, the rest neither letters nor spaces; copy(out, word,
-// readable_end), a word to out, and copy_short, the same for a word of at
-// most 64 bytes; skips_chunks. Only kernels.cpp includes this.
+// readable_end), a word to out, and copy_short, the same for a word mostly
+// of at most 64 bytes; skips_chunks. A vector tier takes a whole chunk's
+// words at once, from masks, and has count (of set bits) and copy_before
+// (a word's bytes before a chunk); its lines are written by lines(), a
+// compress of the chunk (writes_lines), or noted and written in a pass now
+// and then (notes_lines), or written a word at a time. Only kernels.cpp
+// includes this.
 #pragma once
 
+#include <array>
+#include <bit>
 #include <cstring>
 #include <string_view>
 
@@ -60,6 +67,10 @@ struct scalar_ops {
   static char* copy_short(char* out, std::string_view word, const char*) { return put(out, word); }
 };
 
+// Whether ops writes a whole chunk's lines at once (ops::lines).
+template <class ops>
+constexpr bool writes_lines = requires { requires ops::writes_lines; };
+
 // Bits from `from` (0 to 64) up.
 inline std::uint64_t bits_from(unsigned from) { return from >= 64 ? 0 : ~std::uint64_t{0} << from; }
 
@@ -76,12 +87,6 @@ inline std::uint64_t long_enough(const scan_state::run_rule& rule, std::uint64_t
   return runs;
 }
 
-// With no word open before it: whether a chunk's word bytes may hold a
-// word to report, or one that goes on past the chunk (last: its last byte).
-inline bool may_hold_a_word(const scan_state& s, std::uint64_t word_bytes, std::uint64_t last) {
-  return (word_bytes & last) != 0 || long_enough(s.runs, word_bytes) != 0;
-}
-
 // Room for the report of a block of size bytes: every word of the block
 // with its line end (a word of one letter and the byte that ends it give
 // three bytes with CR LF), the held word, the heading, and what a copy may
@@ -93,6 +98,18 @@ inline std::size_t room_for(const scan_state& s, std::size_t size) {
 inline char* end_line(bool crlf, char* out) {
   if (crlf) *out++ = '\r';
   *out++ = '\n';
+  return out;
+}
+
+// A chunk's lines a word at a time: `words` has the first byte of each,
+// `behind` the byte behind each, where its line ends.
+template <class ops>
+char* word_lines(char* out, const char* chunk, std::uint64_t words, std::uint64_t behind, bool crlf,
+                 const char* readable_end) {
+  for (; words != 0; words &= words - 1, behind &= behind - 1) {
+    unsigned first = bits::lowest_set_bit(words), stop = bits::lowest_set_bit(behind);
+    out = end_line(crlf, ops::copy_short(out, {chunk + first, stop - first}, readable_end));
+  }
   return out;
 }
 
@@ -150,13 +167,35 @@ std::string_view push(scan_state& s, std::span<const char> bytes) {
     start = nullptr;
   };
 
+  // A tier without a compress may note the lines of whole chunks, the
+  // first byte and the end of each, and write them in one pass now and
+  // then: so the end of a chunk's words is no branch to guess, only the end
+  // of the pass.
+  constexpr bool notes_lines = requires { requires ops::notes_lines; };
+  constexpr std::size_t most_notes = 480;
+  std::array<const char*, notes_lines ? most_notes + 64 : 0> firsts, stops;  // room for a chunk's more
+  std::size_t noted = 0;
+  auto write_noted = [&]() TIERS_RULE_LAMBDA {
+    if constexpr (notes_lines) {
+      for (std::size_t i = 0; i < noted; ++i)
+        out = end_line(crlf, ops::copy_short(out, {firsts[i], static_cast<std::size_t>(stops[i] - firsts[i])}, end));
+      noted = 0;
+    }
+  };
+
   for (const char* chunk = bytes.data(); chunk < end; chunk += 64) {
     auto left = static_cast<std::size_t>(end - chunk);
     chunk_masks m = ops::masks(chunk, left);
     if (nospaces) m.word_bytes = m.letters;
     const std::uint64_t last = left >= 64 ? std::uint64_t{1} << 63 : std::uint64_t{1} << (left - 1);
+    // Where a run of word bytes long enough starts. From a letter on, a
+    // run of word bytes is a run of bytes in a word: so a word's first
+    // byte is among them if the word is long enough.
+    [[maybe_unused]] const std::uint64_t lengthy = ops::skips_chunks ? long_enough(runs, m.word_bytes) : 0;
     if constexpr (ops::skips_chunks) {
-      if (start == nullptr && !may_hold_a_word(s, m.word_bytes, last)) continue;
+      // With no word open before it: the chunk holds no word to report
+      // unless a run is long enough or goes on past the chunk.
+      if (start == nullptr && (m.word_bytes & last) == 0 && lengthy == 0) continue;
     }
     const std::uint64_t valid = last | (last - 1);
     const std::uint64_t open_before = start != nullptr ? 1 : 0;  // the byte before the chunk is in a word
@@ -172,6 +211,76 @@ std::string_view push(scan_state& s, std::span<const char> bytes) {
     std::uint64_t starts = in_words & ~((in_words << 1) | open_before);
     // The last byte of each word that ends in this chunk.
     std::uint64_t ends = in_words & ~(in_words >> 1) & (valid >> 1);
+
+    if constexpr (ops::skips_chunks) {
+      if (left >= 64) [[likely]] {
+        // A whole chunk's lines at once. The word open before the chunk
+        // ends in it unless the chunk is all its bytes; what lies before
+        // the chunk is written here, the rest with the chunk's lines.
+        std::uint64_t reported = 0;
+        const char* opened = nullptr;
+        if (start != nullptr) {
+          if (~in_words == 0) continue;  // it goes on past this chunk
+          const std::size_t size =
+              (held ? s.current_size : 0) + static_cast<std::size_t>(chunk - start) + bits::lowest_set_bit(~in_words);
+          if (qualifies(s, size)) {
+            if (found++ == 0 && !quiet) out = put(out, heading);
+            if (held) out = put(out, {s.current_word.data(), s.current_size});  // nothing noted yet
+            if constexpr (notes_lines)
+              opened = start;
+            else
+              out = ops::copy_before(out, {start, static_cast<std::size_t>(chunk - start)});
+            reported = 1;  // its bytes in this chunk, if any, and the one behind them
+          }
+          held = false;
+          s.current_size = 0;
+        }
+        // The last word goes on past the chunk if its last byte is in it:
+        // it is no word of this chunk's lines.
+        const std::uint64_t goes_on = 0 - (in_words >> 63);
+        const unsigned open = bits::highest_set_bit(starts | 1);
+        start = goes_on != 0 ? chunk + open : nullptr;
+        starts &= ~(goes_on & std::uint64_t{1} << open);
+        std::uint64_t within = starts & lengthy;
+        if (exact) within &= exact_fits ? ends >> exact_shift : 0;
+        if (found == 0 && within != 0 && !quiet) out = put(out, heading);
+        found += ops::count(within);
+        // Adding a reported word's first bit carries through its bytes,
+        // clearing them, to the byte behind it, which it sets.
+        const std::uint64_t carried = in_words + (reported | within);
+        if constexpr (writes_lines<ops>) {
+          out = ops::lines(out, chunk, in_words ^ carried, carried & ~in_words, crlf);
+        } else if constexpr (!notes_lines) {
+          out = word_lines<ops>(out, chunk, reported | within, carried & ~in_words, crlf, end);
+        } else {
+          // The word opened before, noted whether or not it is reported,
+          // and kept if it is; then the words that start here, four
+          // whatever their count (a note past the count is written over).
+          std::uint64_t behind = carried & ~in_words;
+          firsts[noted] = opened;
+          stops[noted] = chunk + std::countr_zero(behind);
+          noted += reported;
+          behind &= behind - reported;
+          const std::size_t count = ops::count(within);
+          for (std::size_t i = 0; i < 4; ++i) {
+            firsts[noted + i] = chunk + std::countr_zero(within);
+            stops[noted + i] = chunk + std::countr_zero(behind);
+            within &= within - 1;
+            behind &= behind - 1;
+          }
+          for (std::size_t i = 4; i < count; ++i) {
+            firsts[noted + i] = chunk + std::countr_zero(within);
+            stops[noted + i] = chunk + std::countr_zero(behind);
+            within &= within - 1;
+            behind &= behind - 1;
+          }
+          noted += count;
+          if (noted > most_notes) write_noted();
+        }
+        continue;
+      }
+      if constexpr (notes_lines) write_noted();  // before the lines of a last, short chunk
+    }
 
     if (start != nullptr) {
       if ((in_words & 1) == 0) {
@@ -201,6 +310,7 @@ std::string_view push(scan_state& s, std::span<const char> bytes) {
       reported &= reported - 1;
     }
   }
+  if constexpr (notes_lines) write_noted();
   s.words_found = found;
   s.in_word = start != nullptr;
   if (s.in_word) hold(s, {start, static_cast<std::size_t>(end - start)});  // current_size is 0 unless held

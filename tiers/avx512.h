@@ -53,6 +53,15 @@ struct avx512 {
     return static_cast<std::uint64_t>(_mm512_reduce_add_epi64(_mm512_sad_epu8(v.v, _mm512_setzero_si512())));
   }
   TIERS_AVX512 static std::size_t popcount(std::uint64_t x) { return static_cast<std::size_t>(std::popcount(x)); }
+
+  // b where m is set, a elsewhere.
+  TIERS_AVX512 static vec select(mask m, vec a, vec b) { return {_mm512_mask_mov_epi8(a.v, m, b.v)}; }
+  // Byte i is byte index[i] of a and b side by side (0 to 127; bit 6 picks b).
+  TIERS_AVX512 static vec permute2(vec a, vec index, vec b) { return {_mm512_permutex2var_epi8(a.v, index.v, b.v)}; }
+  // The bytes where m is set, moved to the front in their order; zeros after.
+  TIERS_AVX512 static vec compress(mask m, vec v) { return {_mm512_maskz_compress_epi8(m, v.v)}; }
+  // The low bits of x, one to each set bit of where in turn (pdep).
+  TIERS_AVX512 static std::uint64_t deposit(std::uint64_t x, std::uint64_t where) { return _pdep_u64(x, where); }
 };
 
 }  // namespace tiers
