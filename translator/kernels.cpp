@@ -19,6 +19,7 @@
 // lookups are sieved: not at all on SSE2, eight words at a time on AVX2 (by
 // the first four bytes of each) and on AVX-512 (by the first eight).
 #include <bit>
+#include <cstddef>
 
 #include "filter.h"
 #include "filter_core.h"
@@ -266,13 +267,33 @@ TIERS_AVX2 inline char* expand_sixteen(__m128i v, unsigned lfs, char* out) {
 
 // --- AVX2 and AVX-512 -------------------------------------------------------
 
-// The lookup of a noted word (see core::sieves), cut to its size by bzhi.
+// For each size up to 16, 0xFF in the bytes of a word of that size.
+struct size_masks {
+  alignas(16) std::array<std::array<std::uint8_t, 16>, core::noted_size_limit + 1> bytes{};
+};
+
+inline constexpr size_masks word_bytes = [] {
+  size_masks t;
+  for (std::size_t n = 0; n <= core::noted_size_limit; ++n)
+    for (std::size_t i = 0; i < n; ++i) t.bytes[n][i] = 0xFF;
+  return t;
+}();
+static_assert(offsetof(lookup::candidate, high) == offsetof(lookup::candidate, low) + 8 &&
+              offsetof(lookup::candidate, fold_high) == offsetof(lookup::candidate, fold_low) + 8);
+
+// The lookup of a noted word (see core::sieves): the hash of its first
+// eight bytes cut by bzhi, the test of all 16 in one vector.
 TIERS_AVX2 inline lookup::probe probe_of_note(const char* text, std::uint32_t note) {
   std::uint32_t stop = note >> 8, size = note & 0xFF;
   const char* word = text + stop - size;
-  std::uint64_t w0 = bits::load_le64(word), w1 = bits::load_le64(word + 8);
-  return lookup::probe_cut(_bzhi_u64(w0, 8 * size), w1 & lookup::table.high_bytes[size],
-                           _bzhi_u64(w0 | lookup::fold_all, 8 * size));
+  std::uint64_t hashed = _bzhi_u64(bits::load_le64(word) | lookup::fold_all, 8 * size);
+  std::uint8_t i = lookup::table.keyword_index[lookup::slot_of(hashed, lookup::table.multiplier)];
+  const lookup::candidate& k = lookup::table.candidates[i];
+  __m128i cut = _mm_and_si128(_mm_loadu_si128(reinterpret_cast<const __m128i*>(word)),
+                              _mm_load_si128(reinterpret_cast<const __m128i*>(word_bytes.bytes[size].data())));
+  __m128i differs = _mm_xor_si128(_mm_or_si128(cut, _mm_loadu_si128(reinterpret_cast<const __m128i*>(&k.fold_low))),
+                                  _mm_loadu_si128(reinterpret_cast<const __m128i*>(&k.low)));
+  return {i, static_cast<std::uint32_t>(_mm_testz_si128(differs, differs))};
 }
 
 // The notes of eight words (their ends and sizes; the sizes no more than
