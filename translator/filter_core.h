@@ -214,9 +214,10 @@ inline char* stage_hits(const char* text, const std::uint32_t* hits, std::size_t
 
 // Passes 2 and 3 in one loop, for a sieve that lets few words but keywords
 // through: each note looked up, and a keyword staged at once, behind a
-// branch that is nearly always taken. Neither the hits are stored and
-// loaded again, nor the keyword's size, which the note holds. (A branch-free form, which moves
-// staging on by a mask, was slower: the next copy waits for the lookup.)
+// branch that is nearly always taken. Neither are the hits stored and
+// loaded again, nor the keyword's size, which the note holds. (A form
+// without the branch, which moved staging on by a mask, was slower: each
+// copy waited for the lookup before it.)
 template <class ops>
 inline char* stage_noted(const char* text, const std::uint32_t* noted, std::size_t notes, std::uint32_t& copied,
                          char* staged) {

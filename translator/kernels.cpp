@@ -579,7 +579,9 @@ struct avx512_filter : tiers::avx512 {
     }
     return notes;
   }
-  TIERS_AVX512 static lookup::probe probe_note(const char* text, std::uint32_t note) { return probe_of_note(text, note); }
+  TIERS_AVX512 static lookup::probe probe_note(const char* text, std::uint32_t note) {
+    return probe_of_note(text, note);
+  }
   static constexpr bool notes_are_mostly_keywords = true;
   TIERS_AVX512 static void copy32(char* to, const char* from) {
     _mm256_storeu_si256(reinterpret_cast<__m256i*>(to), _mm256_loadu_si256(reinterpret_cast<const __m256i*>(from)));
