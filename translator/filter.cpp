@@ -5,6 +5,7 @@
 #include "filter.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <cstring>
 
 #include "filter_core.h"
@@ -27,6 +28,17 @@ std::size_t copy_without_nuls(std::span<const char> text, char* out) {
     p = stop + 1;
   }
   return static_cast<std::size_t>(out - first);
+}
+
+// Where the kernels' 64-byte loads of text and staging begin: at a multiple
+// of 64, so that the chunk loads of the first and the last pass each stay
+// within one cache line.
+constexpr std::size_t chunk_alignment = 64;
+
+template <typename T>
+T* aligned_in(std::vector<T>& buffer, std::size_t offset) {
+  auto address = reinterpret_cast<std::uintptr_t>(buffer.data() + offset);
+  return reinterpret_cast<T*>((address + chunk_alignment - 1) & ~(std::uintptr_t{chunk_alignment} - 1));
 }
 
 // Grows a buffer to exactly the size asked for, never more: the buffers
@@ -53,23 +65,26 @@ void translation_filter::reserve_slice(std::size_t slice) {
   slice_ = slice;
   grow_to(ends_, core::ends_needed(slice));
   grow_to(hits_, core::hits_needed(slice));
-  grow_to(staging_, core::staging_needed(slice));  // zeros, the guard among them, never written
+  // All zeros, the guard among them, which is never written: not grown in
+  // place, since the bytes staged before would be kept, and the guard is
+  // found where the alignment puts it in the new buffer.
+  staging_.assign(core::staging_needed(slice) + chunk_alignment, 0);
 }
 
 char* translation_filter::translate_piece(std::span<const char> piece, char* out) {
   // A carried word fits where the kernel stages an open word whole, and a
   // piece with the word carried into it has offsets that a hit can hold.
   static_assert(carry_limit <= core::open_word_limit && piece_limit + carry_limit < core::largest_text);
-  std::size_t needed = carried_size_ + piece.size() + core::text_padding;
+  std::size_t needed = carried_size_ + piece.size() + core::text_padding + chunk_alignment;
   grow_to(work_, needed);
-  char* const text = work_.data();
+  char* const text = aligned_in(work_, 0);
   std::memcpy(text, carried_.data(), carried_size_);
   std::size_t size = carried_size_ + copy_without_nuls(piece, text + carried_size_);
   std::memset(text + size, 0, core::text_padding);
 
   std::size_t slice = std::clamp<std::size_t>(size, 1, core::max_slice);
   reserve_slice(slice);
-  core::buffers buffers{ends_.data(), hits_.data(), staging_.data() + core::staging_guard};
+  core::buffers buffers{ends_.data(), hits_.data(), aligned_in(staging_, core::staging_guard)};
   core::progress done = kernel_(text, size, slice_, !carried_spilled_, crlf_, buffers, out);
   if (done.word > 0) carried_spilled_ = false;  // the carried word has ended
 

@@ -9,7 +9,9 @@
 //      AVX2 and AVX-512 first sieve the words, eight at a time, so that
 //      only those that may be keywords are looked up;
 //   3. the copy: the text between two hits as one run, each hit's
-//      translation in its place, into a staging buffer;
+//      translation in its place, into a staging buffer (AVX-512, whose
+//      sieve lets few words but keywords through, looks each noted word
+//      up here, as it stages);
 //   4. the finish, from staging to the output: a "g" after "in" and before
 //      a delimiter becomes an apostrophe, and with CR LF line ends each LF
 //      is preceded by a CR.
@@ -22,13 +24,15 @@
 //
 // On the vector tiers nothing branches on the text but a long copy (a run
 // of more than 64 bytes between two hits, taken 64 bytes at a time), on
-// AVX-512 a chunk of 64 bytes with more than 48 delimiters, and on SSE2 a
-// chunk of 16 bytes with more than one LF. The scalar finish, for processors without
-// them and for DOS, simply tests each byte.
+// AVX-512 a chunk of 64 bytes with more than 48 delimiters and the lookup
+// of a noted word, and on SSE2 a chunk of 16 bytes with more than one LF.
+// The scalar finish, for processors without them and for DOS, simply tests
+// each byte.
 #pragma once
 
 #include <algorithm>
 #include <array>
+#include <concepts>
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
@@ -143,6 +147,89 @@ inline std::size_t look_up_each(const char* text, const std::uint32_t* ends, std
   return found;
 }
 
+// Whether a tier sieves its lookups: it notes the words that may be
+// keywords (note_words), and only those are looked up (probe_note). A note
+// is a word's end above its size, at most 16 (a word of more matches
+// nothing, and its last 16 bytes, none of them zero, say so too): one load
+// for each, and a match has the keyword's size, so that the run of text
+// before it ends at the end less the size.
+template <class ops>
+concept sieves = requires(const char* text, const std::uint32_t* ends, std::uint32_t* noted) {
+  { ops::note_words(text, ends, std::size_t{}, noted, std::size_t{}) } -> std::same_as<std::size_t>;
+  { ops::probe_note(text, std::uint32_t{}) } -> std::same_as<lookup::probe>;
+  { ops::notes_are_mostly_keywords } -> std::convertible_to<bool>;
+};
+
+inline constexpr std::uint32_t noted_size_limit = lookup::padding;
+
+constexpr std::uint32_t note_of(std::uint32_t stop, std::uint32_t size) {
+  return stop << 8 | std::min(size, noted_size_limit);
+}
+
+// The noted words looked up one by one, without a branch on the result:
+// the k-th hit is written once the k-th note has been read, never before,
+// so that the notes may stand where the hits go. Returns the hits.
+template <class ops>
+inline std::size_t look_up_noted(const char* text, const std::uint32_t* noted, std::size_t notes, std::uint32_t* hits) {
+  std::size_t found = 0;
+  for (std::size_t i = 0; i < notes; ++i) {
+    std::uint32_t note = noted[i];
+    lookup::probe p = ops::probe_note(text, note);
+    hits[found] = (note & ~std::uint32_t{0xFF}) | p.keyword;
+    found += p.matched;
+  }
+  return found;
+}
+
+// The text from `copied` up to a keyword at [start, end), then its
+// translation, into staging at `staged`; returns where staging goes on.
+template <class ops>
+inline char* stage_hit(const char* text, std::uint32_t start, std::uint32_t end, std::size_t keyword,
+                       std::uint32_t& copied, char* staged) {
+  std::uint32_t run = start - copied;
+  // A long run in more moves of 64 bytes, not by memcpy: a call there,
+  // for about one run in seven, was measured to cost AVX-512 a tenth.
+  ops::copy64(staged, text + copied);
+  for (std::uint32_t at = 64; at < run; at += 64) ops::copy64(staged + at, text + copied + at);
+  staged += run;
+  ops::copy32(staged, translation_slots[keyword].data());
+  copied = end;
+  return staged + translation_sizes[keyword];
+}
+
+// Pass 3 over the hits.
+template <class ops>
+inline char* stage_hits(const char* text, const std::uint32_t* hits, std::size_t count, std::uint32_t& copied,
+                        char* staged) {
+  for (std::size_t i = 0; i < count; ++i) {
+    // A hit holds where its keyword ends, not where it starts: the next
+    // run is copied from there, and its address then waits for no load
+    // but the hit's own.
+    std::uint32_t end = hits[i] >> 8;
+    std::size_t keyword = hits[i] & 0xFF;
+    staged = stage_hit<ops>(text, end - keyword_sizes[keyword], end, keyword, copied, staged);
+  }
+  return staged;
+}
+
+// Passes 2 and 3 in one loop, for a sieve that lets few words but keywords
+// through: each note looked up, and a keyword staged at once, behind a
+// branch that is nearly always taken. Neither are the hits stored and
+// loaded again, nor the keyword's size, which the note holds. (A form
+// without the branch, which moved staging on by a mask, was slower: each
+// copy waited for the lookup before it.)
+template <class ops>
+inline char* stage_noted(const char* text, const std::uint32_t* noted, std::size_t notes, std::uint32_t& copied,
+                         char* staged) {
+  for (std::size_t i = 0; i < notes; ++i) {
+    std::uint32_t end = noted[i] >> 8, size = noted[i] & 0xFF;
+    lookup::probe p = ops::probe_note(text, noted[i]);
+    if (p.matched) [[likely]]
+      staged = stage_hit<ops>(text, end - size, end, p.keyword, copied, staged);
+  }
+  return staged;
+}
+
 // Translates every word of text[0, size) that a delimiter ends, writing the
 // result at out (which moves on). The first word may match a keyword only
 // if first_may_match (not when it continues a word too long for any
@@ -174,31 +261,28 @@ inline progress translate_words(const char* text, std::size_t size, std::size_t 
 
     // Pass 2: the lookups. The first word of a slice starts where the last
     // one left off, and the first of all may be barred from matching.
-    lookup::probe p = ops::probe(text + word, all_ends[0] - word);
-    all_hits[0] = all_ends[0] << 8 | p.keyword;
-    std::size_t hits = p.matched & (first && !first_may_match ? 0 : 1);
-    first = false;
-    hits = ops::look_up_words(text, all_ends, ends, all_hits, hits);
-    word = all_ends[ends - 1] + 1;
-
-    // Pass 3: runs of text and translations into staging.
     char* staged = staging;
-    for (std::size_t i = 0; i < hits; ++i) {
-      // A hit holds where its keyword ends, not where it starts: the next
-      // run is copied from there, and its address then waits for no load
-      // but the hit's own.
-      std::uint32_t end = all_hits[i] >> 8;
-      std::size_t keyword = all_hits[i] & 0xFF;
-      std::uint32_t run = end - keyword_sizes[keyword] - copied;
-      // A long run in more moves of 64 bytes, not by memcpy: a call there,
-      // for about one run in seven, was measured to cost AVX-512 a tenth.
-      ops::copy64(staged, text + copied);
-      for (std::uint32_t at = 64; at < run; at += 64) ops::copy64(staged + at, text + copied + at);
-      staged += run;
-      ops::copy32(staged, translation_slots[keyword].data());
-      staged += translation_sizes[keyword];
-      copied = end;
+    std::uint32_t last_end = all_ends[ends - 1];
+    bool first_barred = first && !first_may_match;
+    first = false;
+    if constexpr (sieves<ops>) {
+      // The sieving tiers note the first word of a slice whatever it is.
+      all_hits[0] = note_of(all_ends[0], all_ends[0] - word);
+      std::size_t notes = ops::note_words(text, all_ends, ends, all_hits, first_barred ? 0 : 1);
+      if constexpr (ops::notes_are_mostly_keywords) {
+        staged = stage_noted<ops>(text, all_hits, notes, copied, staged);
+      } else {
+        std::size_t hits = look_up_noted<ops>(text, all_hits, notes, all_hits);
+        staged = stage_hits<ops>(text, all_hits, hits, copied, staged);  // pass 3
+      }
+    } else {
+      lookup::probe p = ops::probe(text + word, all_ends[0] - word);
+      all_hits[0] = all_ends[0] << 8 | p.keyword;
+      std::size_t hits = p.matched & (first_barred ? 0 : 1);
+      hits = ops::look_up_words(text, all_ends, ends, all_hits, hits);
+      staged = stage_hits<ops>(text, all_hits, hits, copied, staged);  // pass 3
     }
+    word = last_end + 1;
     for (std::uint32_t at = 0; at < word - copied; at += 64) ops::copy64(staged + at, text + copied + at);
     staged += word - copied;
     copied = word;

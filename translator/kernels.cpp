@@ -19,6 +19,7 @@
 // lookups are sieved: not at all on SSE2, eight words at a time on AVX2 (by
 // the first four bytes of each) and on AVX-512 (by the first eight).
 #include <bit>
+#include <cstddef>
 
 #include "filter.h"
 #include "filter_core.h"
@@ -266,39 +267,37 @@ TIERS_AVX2 inline char* expand_sixteen(__m128i v, unsigned lfs, char* out) {
 
 // --- AVX2 and AVX-512 -------------------------------------------------------
 
-// The lookup of a word cut to its size with bzhi, which saves the mask
-// loads of find_masked.
-TIERS_AVX2 inline lookup::probe probe_by_bzhi(const char* word, std::size_t size) {
-  auto n = static_cast<unsigned>(size < lookup::padding ? size : lookup::padding);
-  std::uint64_t w0 = bits::load_le64(word), w1 = bits::load_le64(word + 8);
-  return lookup::probe_cut(_bzhi_u64(w0, 8 * n), w1 & lookup::table.high_bytes[n], _bzhi_u64(w0 | lookup::fold_all, 8 * n));
-}
+// For each size up to 16, 0xFF in the bytes of a word of that size.
+struct size_masks {
+  alignas(16) std::array<std::array<std::uint8_t, 16>, core::noted_size_limit + 1> bytes{};
+};
 
-// The second loop of a sieve: the words noted looked up one by one. A note
-// is a word's end above its size, at most 16 (a word of more matches
-// nothing, and its last 16 bytes, none of them zero, say so too), so that
-// each is one load, not three in a chain, and is cut without a clamp. The
-// k-th hit is written once the k-th note has been read, never before, so
-// that the notes may stand where the hits go.
-inline constexpr std::uint32_t noted_size_limit = lookup::padding;
+inline constexpr size_masks word_bytes = [] {
+  size_masks t;
+  for (std::size_t n = 0; n <= core::noted_size_limit; ++n)
+    for (std::size_t i = 0; i < n; ++i) t.bytes[n][i] = 0xFF;
+  return t;
+}();
+static_assert(offsetof(lookup::candidate, high) == offsetof(lookup::candidate, low) + 8 &&
+              offsetof(lookup::candidate, fold_high) == offsetof(lookup::candidate, fold_low) + 8);
 
-TIERS_AVX2 inline std::size_t look_up_noted(const char* text, const std::uint32_t* noted, std::size_t notes,
-                                            std::uint32_t* hits, std::size_t found) {
-  for (std::size_t i = 0; i < notes; ++i) {
-    std::uint32_t note = noted[i];
-    std::uint32_t stop = note >> 8, size = note & 0xFF;
-    const char* word = text + stop - size;
-    std::uint64_t w0 = bits::load_le64(word), w1 = bits::load_le64(word + 8);
-    lookup::probe p = lookup::probe_cut(_bzhi_u64(w0, 8 * size), w1 & lookup::table.high_bytes[size],
-                                        _bzhi_u64(w0 | lookup::fold_all, 8 * size));
-    hits[found] = (note & ~std::uint32_t{0xFF}) | p.keyword;
-    found += p.matched;
-  }
-  return found;
+// The lookup of a noted word (see core::sieves): the hash of its first
+// eight bytes cut by bzhi, the test of all 16 in one vector.
+TIERS_AVX2 inline lookup::probe probe_of_note(const char* text, std::uint32_t note) {
+  std::uint32_t stop = note >> 8, size = note & 0xFF;
+  const char* word = text + stop - size;
+  std::uint64_t hashed = _bzhi_u64(bits::load_le64(word) | lookup::fold_all, 8 * size);
+  std::uint8_t i = lookup::table.keyword_index[lookup::slot_of(hashed, lookup::table.multiplier)];
+  const lookup::candidate& k = lookup::table.candidates[i];
+  __m128i cut = _mm_and_si128(_mm_loadu_si128(reinterpret_cast<const __m128i*>(word)),
+                              _mm_load_si128(reinterpret_cast<const __m128i*>(word_bytes.bytes[size].data())));
+  __m128i differs = _mm_xor_si128(_mm_or_si128(cut, _mm_loadu_si128(reinterpret_cast<const __m128i*>(&k.fold_low))),
+                                  _mm_loadu_si128(reinterpret_cast<const __m128i*>(&k.low)));
+  return {i, static_cast<std::uint32_t>(_mm_testz_si128(differs, differs))};
 }
 
 // The notes of eight words (their ends and sizes; the sizes no more than
-// noted_size_limit), those of `chosen` first, in order.
+// core::noted_size_limit), those of `chosen` first, in order.
 TIERS_AVX2 inline __m256i notes_of(__m256i stops, __m256i sizes, unsigned chosen) {
   __m256i notes = _mm256_or_si256(_mm256_slli_epi32(stops, 8), sizes);
   __m256i lanes = _mm256_cvtepu8_epi32(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(set_lanes.lanes[chosen].data())));
@@ -377,14 +376,13 @@ struct avx2_filter : tiers::avx2 {
     return _mm256_srlv_epi32(word, _mm256_and_si256(_mm256_srli_epi32(hashed, shift), _mm256_set1_epi32(31)));
   }
 
-  // Pass 2 in two loops: a sieve notes the words that may be keywords,
-  // eight at a time, then only those are looked up (in prose the keywords
-  // and one other word in twenty, and no branch on which). The last few
-  // words of a slice, fewer than eight, are all noted.
-  TIERS_AVX2 static std::size_t look_up_words(const char* text, const std::uint32_t* ends, std::size_t count,
-                                                   std::uint32_t* hits, std::size_t found) {
-    std::uint32_t* const noted = hits + found;
-    std::size_t notes = 0;
+  // The sieve of pass 2: it notes the words that may be keywords, eight at
+  // a time, behind the `notes` already noted, and returns their count (in
+  // prose the keywords and one other word in twenty, and no branch on
+  // which); pass 3 looks only those up. The last few words of a slice,
+  // fewer than eight, are all noted.
+  TIERS_AVX2 static std::size_t note_words(const char* text, const std::uint32_t* ends, std::size_t count,
+                                           std::uint32_t* noted, std::size_t notes) {
     std::size_t k = 1;
     for (; k + 8 <= count; k += 8) {
       auto first4 = [&](std::size_t j) {
@@ -420,12 +418,12 @@ struct avx2_filter : tiers::avx2 {
     }
     for (; k < count; ++k) {
       std::uint32_t size = ends[k] - ends[k - 1] - 1;
-      noted[notes++] = ends[k] << 8 | std::min(size, noted_size_limit);
+      noted[notes++] = core::note_of(ends[k], size);
     }
-    return look_up_noted(text, noted, notes, hits, found);
+    return notes;
   }
-
-  TIERS_AVX2 static lookup::probe probe(const char* word, std::size_t size) { return probe_by_bzhi(word, size); }
+  TIERS_AVX2 static lookup::probe probe_note(const char* text, std::uint32_t note) { return probe_of_note(text, note); }
+  static constexpr bool notes_are_mostly_keywords = false;
   // 32 bytes a move (the compiler's own copies here take 16).
   TIERS_AVX2 static void copy32(char* to, const char* from) { copy(to, from); }
   TIERS_AVX2 static void copy64(char* to, const char* from) {
@@ -539,19 +537,18 @@ struct avx512_filter : tiers::avx512 {
   }
 
   // Pass 2 eight words at a time: the sieve marks the words that may be
-  // keywords, and only those are looked up, in a second loop, so that no
+  // keywords, behind the `notes` already noted, and only those are looked
+  // up, by pass 3 (about one in twenty of them is no keyword), so that no
   // branch depends on how many of eight words the sieve lets through. Each
   // word's first eight bytes are cut out of the 128 bytes from the first
   // word's start; a word that reaches beyond them is looked up whatever the
   // sieve says. The marked words' notes are put in order by the table of
   // set lanes, as on AVX2: a compress (vpcompressd) was measured slower on
   // Zen 5.
-  TIERS_AVX512 static std::size_t look_up_words(const char* text, const std::uint32_t* ends, std::size_t count,
-                                                     std::uint32_t* hits, std::size_t found) {
+  TIERS_AVX512 static std::size_t note_words(const char* text, const std::uint32_t* ends, std::size_t count,
+                                             std::uint32_t* noted, std::size_t notes) {
     const __m512i fold = _mm512_set1_epi8(0x20);
     const __m512i byte_in_word = pattern(patterns.byte_in_word);
-    std::uint32_t* const noted = hits + found;
-    std::size_t notes = 0;
     for (std::size_t k = 1; k < count; k += 8) {
       __m256i stops = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(ends + k));
       __m256i starts = _mm256_add_epi32(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(ends + k - 1)),
@@ -580,10 +577,12 @@ struct avx512_filter : tiers::avx512 {
       _mm256_storeu_si256(reinterpret_cast<__m256i*>(noted + notes), notes_of(stops, sizes, maybe));
       notes += static_cast<std::size_t>(std::popcount(maybe));
     }
-    return look_up_noted(text, noted, notes, hits, found);
+    return notes;
   }
-
-  TIERS_AVX512 static lookup::probe probe(const char* word, std::size_t size) { return probe_by_bzhi(word, size); }
+  TIERS_AVX512 static lookup::probe probe_note(const char* text, std::uint32_t note) {
+    return probe_of_note(text, note);
+  }
+  static constexpr bool notes_are_mostly_keywords = true;
   TIERS_AVX512 static void copy32(char* to, const char* from) {
     _mm256_storeu_si256(reinterpret_cast<__m256i*>(to), _mm256_loadu_si256(reinterpret_cast<const __m256i*>(from)));
   }
