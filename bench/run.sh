@@ -199,6 +199,16 @@ bench_rustik() {
   for input in "$prose" "$reference" "$text"; do
     compare_program rustik rustik 1 "< FILE" "$input" "tr a-z A-Z|0|tr a-z A-Z < FILE"
   done
+  # Through a pipe from cat, beside the pipe alone (cat | cat): the reader
+  # on the same core as cat, then on the next one (a core of its own, as
+  # an unpinned pipeline mostly runs). A pipeline's status is its
+  # reader's. (A name holds no "|": it ends the name.)
+  local other=$(( (cpu + 1) % $(nproc) )) f="'$prose'"
+  compare "rustik through a pipe" "$prose" "cat, piped to cat|0|cat $f | cat" \
+    "cat, piped to rustik|1|cat $f | $build/rustik" "cat, piped to tr a-z A-Z|0|cat $f | tr a-z A-Z" \
+    "cat, piped to cat on cpu $other|0|cat $f | taskset -c $other cat" \
+    "cat, piped to rustik on cpu $other|1|cat $f | taskset -c $other $build/rustik" \
+    "cat, piped to tr on cpu $other|0|cat $f | taskset -c $other tr a-z A-Z"
 }
 
 bench_wordsift() {
