@@ -298,13 +298,15 @@ TIERS_AVX2 TIERS_KERNEL void count_avx2(const unsigned char* text, std::size_t s
 // vgf2p8affineqb from one byte a row into one byte a letter (each 8-byte
 // lane an 8x8 bit matrix) and counted by vpopcntb into byte counters. That
 // is about 16 vector operations a vector, where turning and counting every
-// vector took 19 and a search for the Ctrl-Z besides: the count alone runs
-// twice as fast. A block is counted in two passes, each for two groups, so
-// that their sums stay in the 32 registers; the second reads the block
-// again from the second-level cache, where the read left it. In text mode
-// the first pass also counts the carriage returns and looks for a Ctrl-Z;
-// it ends with the chunk that holds one, which is counted whole, and what
-// that chunk holds from the Ctrl-Z on is then taken back.
+// vector took 19 and a search for the Ctrl-Z besides: a quarter faster
+// (Zen 5, a block in the cache: 31 GB/s against 25). A block is counted in
+// two passes, each for two groups, so that their sums stay in the 32
+// registers (one pass for all four spills them, and runs slower); the
+// second reads the block again from the second-level cache, where the read
+// left it. In text mode the first pass also counts the carriage returns
+// and looks for a Ctrl-Z; it ends with the chunk that holds one, which is
+// counted whole, and what that chunk holds from the Ctrl-Z on is then
+// taken back.
 struct group_tables {
   alignas(64) std::uint8_t bit[4][64];
 };
