@@ -79,14 +79,20 @@ TIERS_RULE std::size_t count_vectors_by_compares(const unsigned char* text, std:
 #if defined(TIERS_X86)
 
 // A vector kernel counts a chunk that holds the text's Ctrl-Z whole: what
-// it holds from the Ctrl-Z (at end) on, as the scalar count counts it, is
-// taken back from the totals. Returns the carriage returns taken back.
-std::uint64_t take_back(const unsigned char* end, const unsigned char* chunk_end, count_table& totals) {
+// it holds from the first Ctrl-Z on, as the scalar count counts it, is
+// taken back from the totals. Its end is the text's end in the chunk.
+struct taken_back {
+  const unsigned char* end;
+  std::uint64_t returns;
+};
+
+taken_back take_back(const unsigned char* chunk, std::size_t size, count_table& totals) {
+  const auto* end = static_cast<const unsigned char*>(std::memchr(chunk, end_of_text, size));
   byte_counts behind;
-  const std::uint64_t returns = count_by_bytes(end, static_cast<std::size_t>(chunk_end - end), behind);
+  const std::uint64_t returns = count_by_bytes(end, static_cast<std::size_t>(chunk + size - end), behind);
   for (std::size_t i = 0; i < letter_count; ++i)
     for (const auto& table : behind.by_byte) totals[i] -= table['A' + i] + table['a' + i];
-  return returns;
+  return {end, returns};
 }
 
 // AVX2: a positional count, each letter's bytes as one bit of a byte.
@@ -264,10 +270,8 @@ TIERS_AVX2 TIERS_RULE counted_text count_avx2_positional(const unsigned char* te
   add_sums<3>(sums[3], totals);
   returns += tiers::avx2::sum_bytes({return_counters});
   if (text_mode && done < size) {
-    const std::size_t in_chunk = size - done < avx2_chunk ? size - done : avx2_chunk;
-    const auto* end = static_cast<const unsigned char*>(std::memchr(chunk, end_of_text, in_chunk));
-    returns -= take_back(end, chunk + in_chunk, totals);
-    return {done + static_cast<std::size_t>(end - chunk), returns, true};
+    const taken_back behind = take_back(chunk, size - done < avx2_chunk ? size - done : avx2_chunk, totals);
+    return {done + static_cast<std::size_t>(behind.end - chunk), returns - behind.returns, true};
   }
   return {size, returns, false};
 }
@@ -439,8 +443,7 @@ TIERS_AVX512 TIERS_RULE chunks_counted count_chunks(const unsigned char* text, s
                                                     std::uint64_t& returns, count_table& totals) {
   const __m512i first_table = _mm512_load_si512(groups.bit[group]);
   const __m512i second_table = _mm512_load_si512(groups.bit[group + 1]);
-  wide_bit_sums a{}, b{};
-  a.ones = a.twos = a.fours = a.eights = b.ones = b.twos = b.fours = b.eights = _mm512_setzero_si512();
+  wide_bit_sums a{}, b{};  // zeros
   __m512i first_sixteens = _mm512_setzero_si512(), second_sixteens = _mm512_setzero_si512();
   // The byte counters summed into the totals: rarely, so that the sums
   // need no registers of their own.
@@ -477,13 +480,14 @@ TIERS_AVX512 TIERS_RULE counted_text count_avx512_positional(const unsigned char
   const chunks_counted chunks = count_chunks<text_mode>(text, size, 2, returns, totals);
   count_chunks<false>(text, chunks.size, 0, returns, totals);
   if (text_mode && chunks.ended) {
-    const unsigned char* chunk = text + chunks.size - avx512_chunk;
-    const auto* end = static_cast<const unsigned char*>(std::memchr(chunk, end_of_text, avx512_chunk));
-    returns -= take_back(end, chunk + avx512_chunk, totals);
-    return {static_cast<std::size_t>(end - text), returns, true};
+    const taken_back behind = take_back(text + chunks.size - avx512_chunk, avx512_chunk, totals);
+    return {static_cast<std::size_t>(behind.end - text), returns - behind.returns, true};
   }
-  __m512i counters[4];  // at most 16 vectors of 8 a lane
-  for (__m512i& c : counters) c = _mm512_setzero_si512();
+  __m512i counters[4], table[4];  // counters: at most 16 vectors of 8 a lane
+  for (std::size_t g = 0; g < 4; ++g) {
+    counters[g] = _mm512_setzero_si512();
+    table[g] = _mm512_load_si512(groups.bit[g]);
+  }
   std::size_t done = chunks.size;
   bool ended = false;
   while (!ended && done < size) {
@@ -503,8 +507,8 @@ TIERS_AVX512 TIERS_RULE counted_text count_avx512_positional(const unsigned char
     }
     const __mmask64 in_range = ascii_letter_range(bytes);
     for (std::size_t g = 0; g < 4; ++g) {
-      const __m512i groups_table = _mm512_load_si512(groups.bit[g]);
-      counters[g] = _mm512_add_epi8(counters[g], letter_bytes(_mm512_maskz_permutexvar_epi8(in_range, bytes, groups_table)));
+      const __m512i rows = _mm512_maskz_permutexvar_epi8(in_range, bytes, table[g]);
+      counters[g] = _mm512_add_epi8(counters[g], letter_bytes(rows));
     }
     done += n;
   }
