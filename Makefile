@@ -118,6 +118,20 @@ test-windows: windows
 	@tools/install-deps test $(WINDOWS_DEPS)
 	DOSTEXT_WINDOWS_CPU=$(WINDOWS_CPU) tests/windows/run $(WINDOWS_BUILD) $(JOBS) $(WINDOWS_CONFIGURE) -- $(CMAKE_ARGS)
 
+# --- WebAssembly ---------------------------------------------------------------
+# The programs as WebAssembly for WASI from the same sources (platform/wasi/,
+# cmake/wasi.cmake: clang-14 and wasi-libc), into $(WASM_BUILD)/ as
+# rustik.wasm, abctally.wasm and wordsift.wasm; tools/wasi-run runs one
+# under node. WASM_CMAKE_ARGS go to the WASI build.
+.PHONY: wasm
+WASM_BUILD      ?= build-wasm
+WASM_CMAKE_ARGS ?=
+
+wasm:
+	@tools/install-deps build wasm
+	@tools/configure $(WASM_BUILD) programs -DCMAKE_TOOLCHAIN_FILE=$(CURDIR)/cmake/wasi.cmake $(WASM_CMAKE_ARGS)
+	cmake --build $(WASM_BUILD) --target rustik abctally wordsift --parallel $(JOBS)
+
 # --- Other processors ----------------------------------------------------------
 # The Linux programs for another processor, from the same sources with
 # Debian's cross compilers (cmake/linux-cross.cmake): `make cross
@@ -181,7 +195,7 @@ deps-test:
 
 # Every tree the rules above make, and CI's (build-clang, build-sanitize).
 clean:
-	rm -rf $(BUILD) $(DOS_BUILD) $(WINDOWS_BUILD) $(RELEASE_BUILD) $(CROSS_BUILD) build-win32 build-fuzz build-clang build-sanitize
+	rm -rf $(BUILD) $(DOS_BUILD) $(WINDOWS_BUILD) $(RELEASE_BUILD) $(CROSS_BUILD) $(WASM_BUILD) build-win32 build-fuzz build-clang build-sanitize
 
 # Every target, one a line (a test checks that none is left out).
 help:
@@ -198,6 +212,7 @@ help:
 	  'make test-dos      the DOS programs in DOSBox' \
 	  'make windows       the Windows programs, into $(WINDOWS_BUILD)/' \
 	  'make test-windows  the Windows programs and unit tests under wine' \
+	  'make wasm          the WebAssembly (WASI) programs, into $(WASM_BUILD)/' \
 	  'make cross TARGET=t  the programs for t: arm64 armhf i386 ppc64el s390x riscv64 win32' \
 	  'make test-cross    every target (or TARGET) built and tested under qemu or wine' \
 	  'make release       every download, into $(BUILD)/release/' \
