@@ -122,8 +122,12 @@ test-windows: windows
 # The programs as WebAssembly for WASI from the same sources (platform/wasi/,
 # cmake/wasi.cmake: clang-14 and wasi-libc), into $(WASM_BUILD)/ as
 # rustik.wasm, abctally.wasm and wordsift.wasm; tools/wasi-run runs one
-# under node. WASM_CMAKE_ARGS go to the WASI build.
-.PHONY: wasm
+# under node. `make test-wasm` runs them under node from a host tree in
+# $(WASM_BUILD)/host: the table of cases (those with a fault through the
+# programs with the fault seam, built in $(WASM_BUILD)/tests/wasi/faults)
+# and what the WASI system does of its own (tests labelled wasi).
+# WASM_CMAKE_ARGS go to the WASI build, CMAKE_ARGS to the host tree.
+.PHONY: wasm test-wasm
 WASM_BUILD      ?= build-wasm
 WASM_CMAKE_ARGS ?=
 
@@ -131,6 +135,14 @@ wasm:
 	@tools/install-deps build wasm
 	@tools/configure $(WASM_BUILD) programs -DCMAKE_TOOLCHAIN_FILE=$(CURDIR)/cmake/wasi.cmake $(WASM_CMAKE_ARGS)
 	cmake --build $(WASM_BUILD) --target rustik abctally wordsift --parallel $(JOBS)
+
+test-wasm: wasm
+	@tools/install-deps test wasm
+	cmake --build $(WASM_BUILD) --target wasm_fault_programs --parallel $(JOBS)
+	@tools/configure $(WASM_BUILD)/host tests -DDOSTEXT_WASI_PROGRAMS=$(abspath $(WASM_BUILD)) \
+	  -DDOSTEXT_WASI_FAULT_PROGRAMS=$(abspath $(WASM_BUILD))/tests/wasi/faults $(CMAKE_ARGS)
+	cmake --build $(WASM_BUILD)/host --target wasi_tests --parallel $(JOBS)
+	tools/ctest-brief --test-dir $(WASM_BUILD)/host --output-on-failure --no-tests=error -L wasi -j $(JOBS)
 
 # --- Other processors ----------------------------------------------------------
 # The Linux programs for another processor, from the same sources with
@@ -213,6 +225,7 @@ help:
 	  'make windows       the Windows programs, into $(WINDOWS_BUILD)/' \
 	  'make test-windows  the Windows programs and unit tests under wine' \
 	  'make wasm          the WebAssembly (WASI) programs, into $(WASM_BUILD)/' \
+	  'make test-wasm     the WebAssembly programs under node, against the table of cases' \
 	  'make cross TARGET=t  the programs for t: arm64 armhf i386 ppc64el s390x riscv64 win32' \
 	  'make test-cross    every target (or TARGET) built and tested under qemu or wine' \
 	  'make release       every download, into $(BUILD)/release/' \

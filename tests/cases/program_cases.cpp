@@ -183,7 +183,7 @@ void add_abctally(std::vector<program_case>& cases) {
   further.args = {"notes.txt", "ignored", "/x"};
   cases.push_back(further);
   program_case long_name = chart_case("long_name_in_full", "a rather long file name, " + std::string(80, 'n') + ".txt", "Hi");
-  long_name.systems = linux_system | windows_system;  // DOS names are 8.3
+  long_name.systems = linux_system | windows_system | wasi_system;  // DOS names are 8.3
   cases.push_back(long_name);
   for (auto args : {std::vector<std::string>{}, {""}, {"", "x"}})
     cases.push_back({.name = "usage_" + std::to_string(args.size()),
@@ -208,9 +208,11 @@ void add_abctally(std::vector<program_case>& cases) {
 
 // The words of each system for its read fault and its write fault
 // (system::read_fault and system::write_fault, as its error_text gives
-// them): EIO's on Linux; DOS's and wine's for their read and write faults.
+// them): EIO's on Linux and in wasi-libc; DOS's and wine's for their read
+// and write faults.
 std::string fault_text(fault f, unsigned system) {
   if (system == linux_system) return "Input/output error";
+  if (system == wasi_system) return "I/O error";
   return f == fault::read ? "Read fault" : "Write fault";
 }
 
@@ -219,7 +221,7 @@ std::string fault_text(fault f, unsigned system) {
 // never made. Each system has its own words for the failure, so each has
 // a case of its own.
 void add_faults(std::vector<program_case>& cases) {
-  for (unsigned system : {linux_system, windows_system, dos_system}) {
+  for (unsigned system : {linux_system, windows_system, dos_system, wasi_system}) {
     const std::string read_fault = fault_text(fault::read, system), write_fault = fault_text(fault::write, system);
     // In DOSBox standard error is the screen, where abctally draws its
     // indicator's steps in one cell, the first at once and the others at

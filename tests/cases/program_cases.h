@@ -1,6 +1,7 @@
 // The end-to-end cases of the three programs as one table of data, run
 // against every system's build: on Linux directly, the Windows programs
-// under wine, the DOS programs in DOSBox. Each case runs in a folder of its
+// under wine, the DOS programs in DOSBox, the WebAssembly ones under node's
+// WASI. Each case runs in a folder of its
 // own holding its files, with standard input from a file; what the program
 // writes is compared byte for byte.
 //
@@ -27,8 +28,8 @@ namespace program_cases {
 enum class program { rustik, abctally, wordsift };
 
 // Systems, as a mask: where a case runs.
-inline constexpr unsigned linux_system = 1, windows_system = 2, dos_system = 4;
-inline constexpr unsigned every_system = linux_system | windows_system | dos_system;
+inline constexpr unsigned linux_system = 1, windows_system = 2, dos_system = 4, wasi_system = 8;
+inline constexpr unsigned every_system = linux_system | windows_system | dos_system | wasi_system;
 
 // What the fault seam makes fail: every read (of standard input or of a
 // file), or the writes to standard output.

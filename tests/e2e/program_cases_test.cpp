@@ -1,6 +1,7 @@
 // The shared table of end-to-end cases, run against one system's build of
 // the three programs: the Linux programs themselves, or (with LAUNCHER set,
-// e.g. wine) another system's programs through their launcher. Every case
+// e.g. wine, or tools/wasi-run) another system's programs through their
+// launcher. Every case
 // runs in a folder of its own with its input from a file, and standard
 // output, standard error and the exit code are compared byte for byte. A
 // case with a fault runs the program's variant with the fault seam
@@ -29,7 +30,7 @@ using testing_support::run;
 using testing_support::run_options;
 using testing_support::visible;
 
-// One of program_cases' systems, named: linux_system, windows_system.
+// One of program_cases' systems, named: linux_system, windows_system, wasi_system.
 constexpr unsigned system_under_test = program_cases::CASES_SYSTEM;
 
 std::string executable(program which) {
@@ -52,6 +53,8 @@ std::string executable_with_fault_seam(program which) {
 
 // The program's own path as the system reports it to the program.
 std::string reported_path(const std::string& file) {
+  // WASI tells a program nothing of its file: word 0 is what the host gave.
+  if (system_under_test == program_cases::wasi_system) return file;
   std::string path = std::filesystem::canonical(file).string();
   if (system_under_test == program_cases::windows_system) {
     // wine's own winepath, through the launcher: in the programs' prefix.
