@@ -144,6 +144,31 @@ test-wasm: wasm
 	cmake --build $(WASM_BUILD)/host --target wasi_tests --parallel $(JOBS)
 	tools/ctest-brief --test-dir $(WASM_BUILD)/host --output-on-failure --no-tests=error -L wasi -j $(JOBS)
 
+# --- The page ------------------------------------------------------------------
+# The page that runs the WebAssembly programs in a browser (web/), put
+# together in $(WEB_BUILD)/ for any static server: its files, the three
+# .wasm and the parts of its npm packages it loads (npm ci in web/, from
+# web/package-lock.json). `make test-web` serves it on 127.0.0.1 and drives
+# Debian's chromium headless through playwright-core (web/tests/, node's
+# test runner), against the native programs of $(BUILD)/.
+# DOSTEXT_WEB_SITE names another folder of the page to test (a release's,
+# unpacked).
+.PHONY: web test-web
+WEB_BUILD ?= build-web
+DOSTEXT_WEB_SITE ?= $(WEB_BUILD)
+
+web: wasm
+	@tools/install-deps web
+	npm ci --prefix web --no-audit --no-fund --loglevel=error
+	node web/tools/build-site.mjs $(WASM_BUILD) $(WEB_BUILD)
+
+test-web: web
+	@tools/install-deps test web
+	@tools/configure $(BUILD) tests $(CMAKE_ARGS)
+	cmake --build $(BUILD) --target rustik abctally wordsift manual_pages web_fixtures --parallel $(JOBS)
+	cd web && DOSTEXT_SITE=$(abspath $(DOSTEXT_WEB_SITE)) DOSTEXT_NATIVE=$(abspath $(BUILD)) DOSTEXT_SOURCE=$(CURDIR) \
+	  DOSTEXT_MAN=$(abspath $(BUILD))/man DOSTEXT_FIXTURES=$(abspath $(BUILD))/web_fixtures node --test tests/
+
 # --- Other processors ----------------------------------------------------------
 # The Linux programs for another processor, from the same sources with
 # Debian's cross compilers (cmake/linux-cross.cmake): `make cross
@@ -207,7 +232,7 @@ deps-test:
 
 # Every tree the rules above make, and CI's (build-clang, build-sanitize).
 clean:
-	rm -rf $(BUILD) $(DOS_BUILD) $(WINDOWS_BUILD) $(RELEASE_BUILD) $(CROSS_BUILD) $(WASM_BUILD) build-win32 build-fuzz build-clang build-sanitize
+	rm -rf $(BUILD) $(DOS_BUILD) $(WINDOWS_BUILD) $(RELEASE_BUILD) $(CROSS_BUILD) $(WASM_BUILD) $(WEB_BUILD) build-win32 build-fuzz build-clang build-sanitize
 
 # Every target, one a line (a test checks that none is left out).
 help:
@@ -226,6 +251,8 @@ help:
 	  'make test-windows  the Windows programs and unit tests under wine' \
 	  'make wasm          the WebAssembly (WASI) programs, into $(WASM_BUILD)/' \
 	  'make test-wasm     the WebAssembly programs under node, against the table of cases' \
+	  'make web           the page that runs them in a browser, into $(WEB_BUILD)/' \
+	  'make test-web      the page in headless chromium (playwright-core)' \
 	  'make cross TARGET=t  the programs for t: arm64 armhf i386 ppc64el s390x riscv64 win32' \
 	  'make test-cross    every target (or TARGET) built and tested under qemu or wine' \
 	  'make release       every download, into $(BUILD)/release/' \

@@ -3,7 +3,8 @@
 # Debian packages pass lintian; DOSTEXT.ZIP is a FreeDOS package (8.3
 # upper-case names, deflate, the LSM record, DOS text, the source); the
 # Windows zips hold stripped programs and CR LF texts in a folder of their
-# own. Then the programs as unpacked run the shared table of cases: the
+# own; the page's zip unpacks into one folder, where it passes make test-web.
+# Then the programs as unpacked run the shared table of cases: the
 # other processors' .debs under qemu (i386 natively), the DOS ones in
 # DOSBox, the Windows ones under wine (with the Windows-only and console
 # tests). Last, the source archive's own `make release` makes the same
@@ -27,7 +28,7 @@ for arch in "${architectures[@]}"; do debs+=("dostext_${version}_$arch.deb"); do
 echo "== the files and their sums"
 (cd "$release" && ls) > "$work/files"
 diff "$work/files" <(printf '%s\n' DOSTEXT.ZIP SHA256SUMS "dostext-$version-win64.zip" "dostext-$version-win32.zip" \
-  "dostext-$version.tar.gz" "${debs[@]}" | sort) ||
+  "dostext-$version-web.zip" "dostext-$version.tar.gz" "${debs[@]}" | sort) ||
   fail "the release holds other files than these"
 (cd "$release" && sha256sum --quiet -c SHA256SUMS) || fail "SHA256SUMS does not hold"
 [[ $(wc -l < "$release/SHA256SUMS") == $(( $(wc -l < "$work/files") - 1 )) ]] || fail "SHA256SUMS leaves files out"
@@ -174,6 +175,19 @@ make -s -C "$source" test-dos JOBS="$jobs" BUILD="$work/dos-host" DOS_BUILD="$wo
   DOSTEXT_DOS_PROGRAMS="$work/dos/BIN"
 [[ $(cd "$work/dos/BIN" && ls | tr '\n' ' ') == "ABCTALLY.EXE RUSTIK.EXE WORDSIFT.EXE " ]] ||
   fail "the tests left files among the unpacked programs"
+echo "== the page's zip, unpacked and served, in chromium"
+# One folder, files 0644, the page and the three programs in it; then make
+# test-web on the folder as unpacked.
+web=dostext-$version-web
+zipinfo -1 "$release/$web.zip" > "$work/web-names"
+! grep -v "^$web/" "$work/web-names" || fail "$web.zip holds files outside the folder $web"
+for name in index.html rustik.wasm abctally.wasm wordsift.wasm THIRD-PARTY; do
+  grep -qx "$web/$name" "$work/web-names" || fail "$web.zip holds no $name"
+done
+! zipinfo "$release/$web.zip" | grep '^-' | grep -v '^-rw-r--r--' || fail "$web.zip holds files not 0644"
+unzip -q "$release/$web.zip" -d "$work/web"
+make -s -C "$source" test-web JOBS="$jobs" BUILD="$work/web-host" WASM_BUILD="$work/web-wasm" WEB_BUILD="$work/web-build" \
+  CMAKE_ARGS= WASM_CMAKE_ARGS= DOSTEXT_WEB_SITE="$work/web/$web"
 echo "== the source archive's own make release: the same files, byte for byte"
 mkdir -p "$work/archive"
 tar -xzf "$release/dostext-$version.tar.gz" -C "$work/archive"

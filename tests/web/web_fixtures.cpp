@@ -3,11 +3,12 @@
 // C++ that reads them:
 //   web_fixtures examples TEXT...   the sessions of each text (a .md file,
 //                                   or a manual page), behind "$ "
-//   web_fixtures cases              the table's cases that run on Linux
+//   web_fixtures cases              the table's cases that run on WASI
 //                                   without a fault seam
 // Bytes that need not be text (a case's files, input and output) are
 // written in base64, so that every byte goes through unchanged.
 #include <cstdio>
+#include <initializer_list>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -55,25 +56,36 @@ std::string base64(std::string_view bytes) {
 template <typename T, typename Write>
 std::string json_array(const std::vector<T>& items, Write write) {
   std::string out = "[";
-  for (std::size_t i = 0; i < items.size(); ++i) out += (i ? "," : "") + write(items[i]);
+  for (std::size_t i = 0; i < items.size(); ++i) {
+    if (i) out += ',';
+    out += write(items[i]);
+  }
   return out + "]";
 }
 
+// The parts one after another (appended, never prepended).
+std::string joined(std::initializer_list<std::string_view> parts) {
+  std::string out;
+  for (std::string_view part : parts) out += part;
+  return out;
+}
+
 std::string session_json(const example_session& s) {
-  return "{\"where\":" + json_string(s.where) + ",\"problem\":" + json_string(s.problem) + ",\"commands\":" +
-         json_array(s.commands, [](const testing_support::example_command& c) {
-           return "{\"command\":" + json_string(c.command) + ",\"shown\":" + json_array(c.shown, json_string) + "}";
-         }) +
-         "}";
+  const auto command_json = [](const testing_support::example_command& c) {
+    return joined({"{\"command\":", json_string(c.command), ",\"shown\":", json_array(c.shown, json_string), "}"});
+  };
+  return joined({"{\"where\":", json_string(s.where), ",\"problem\":", json_string(s.problem),
+                 ",\"commands\":", json_array(s.commands, command_json), "}"});
 }
 
 std::string case_json(const program_case& c) {
   const char* names[] = {"rustik", "abctally", "wordsift"};
-  return "{\"name\":" + json_string(program_cases::test_name(c)) + ",\"program\":" +
-         json_string(names[static_cast<int>(c.which)]) + ",\"args\":" + json_array(c.args, json_string) +
-         ",\"files\":" + json_array(c.files, [](const auto& f) { return "[" + json_string(f.first) + "," + base64(f.second) + "]"; }) +
-         ",\"input\":" + base64(c.input) + ",\"out\":" + base64(c.out) + ",\"err\":" + base64(c.err) +
-         ",\"exitCode\":" + std::to_string(c.exit_code) + "}";
+  const auto file_json = [](const auto& f) { return joined({"[", json_string(f.first), ",", base64(f.second), "]"}); };
+  return joined({"{\"name\":", json_string(program_cases::test_name(c)), ",\"program\":",
+                 json_string(names[static_cast<int>(c.which)]), ",\"args\":", json_array(c.args, json_string),
+                 ",\"files\":", json_array(c.files, file_json), ",\"input\":", base64(c.input),
+                 ",\"out\":", base64(c.out), ",\"err\":", base64(c.err),
+                 ",\"exitCode\":", std::to_string(c.exit_code), "}"});
 }
 
 }  // namespace
@@ -82,7 +94,7 @@ int main(int argc, char** argv) {
   const std::vector<std::string> words(argv + 1, argv + argc);
   if (!words.empty() && words[0] == "cases" && words.size() == 1) {
     std::vector<program_case> cases;
-    for (const program_case& c : program_cases::cases_on(program_cases::linux_system))
+    for (const program_case& c : program_cases::cases_on(program_cases::wasi_system))
       if (!c.needs_fault_seam()) cases.push_back(c);
     std::printf("%s\n", json_array(cases, case_json).c_str());
     return 0;
@@ -91,8 +103,9 @@ int main(int argc, char** argv) {
     std::string out = "[";
     for (std::size_t i = 1; i < words.size(); ++i) {
       const auto kind = words[i].ends_with(".md") ? testing_support::text_kind::markdown : testing_support::text_kind::man_page;
-      out += (i > 1 ? "," : "") + std::string("{\"text\":") + json_string(words[i]) + ",\"sessions\":" +
-             json_array(testing_support::example_sessions(words[i], kind, "$ "), session_json) + "}";
+      if (i > 1) out += ',';
+      out += joined({"{\"text\":", json_string(words[i]), ",\"sessions\":",
+                     json_array(testing_support::example_sessions(words[i], kind, "$ "), session_json), "}"});
     }
     std::printf("%s]\n", out.c_str());
     return 0;

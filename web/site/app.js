@@ -71,6 +71,7 @@ async function file_bytes(file) {
     output.textContent = readable(stdout) + readable(stderr);
     keep(stdout);
     await show_exit(exit, 'rustik', exitCode);
+    if (performance.getEntriesByName('dostext-first-output').length === 0) performance.mark('dostext-first-output');
   };
   const typed = () => {
     source = 'typed';

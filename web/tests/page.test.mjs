@@ -1,0 +1,159 @@
+// The page in Chromium, used as a person uses it: its load (size, time to
+// the first output), typing into rustik's box, abctally's chart and its
+// turning indicator on the page's screen, wordsift's controls and the
+// command line they show, and saving an output byte for byte.
+import assert from 'node:assert/strict';
+import { mkdtempSync, readFileSync, rmSync, writeFileSync } from 'node:fs';
+import { tmpdir } from 'node:os';
+import { join } from 'node:path';
+import { after, before, test } from 'node:test';
+import { gzipSync } from 'node:zlib';
+import { fixtures, open_page, run_native, setting } from './harness.mjs';
+
+let session, page;
+const scratch = mkdtempSync(join(tmpdir(), 'dostext-page-'));
+before(async () => {
+  session = await open_page();
+  page = session.page;
+});
+after(async () => {
+  await session?.close();
+  rmSync(scratch, { recursive: true, force: true });
+});
+
+// Text as the page shows a program's output: CR LF as one line end.
+const shown = (bytes) => Buffer.from(bytes).toString('latin1').replaceAll('\r\n', '\n');
+// Rows as a terminal test compares them: trailing blanks and blank rows at
+// the end dropped.
+const rows_of = (rows) => {
+  const trimmed = rows.map((r) => r.replace(/ +$/, ''));
+  while (trimmed.length && trimmed.at(-1) === '') trimmed.pop();
+  return trimmed;
+};
+const fox = Buffer.from('The quick brown fox jumps over the lazy dog.\n');
+
+test('the page and all it loads are at most 1 MiB compressed, and it shows its first output within 1 s', async (t) => {
+  const fresh = await session.browser.newPage();
+  const loaded = new Set();
+  fresh.on('requestfinished', (r) => loaded.add(new URL(r.url()).pathname));
+  await fresh.goto(session.server.url);
+  await fresh.waitForFunction(() => performance.getEntriesByName('dostext-first-output').length > 0);
+  const first_output = await fresh.evaluate(() => performance.getEntriesByName('dostext-first-output')[0].startTime);
+  await fresh.evaluate(() => window.dostext.ready);
+  let raw = 0, compressed = 0;
+  for (const path of loaded) {
+    const bytes = readFileSync(join(setting('DOSTEXT_SITE'), path === '/' ? 'index.html' : path.slice(1)));
+    raw += bytes.length;
+    compressed += gzipSync(bytes, { level: 9 }).length;
+  }
+  await fresh.close();
+  t.diagnostic(`loaded ${loaded.size} files: ${raw} bytes, ${compressed} gzip -9; first output ${first_output.toFixed(0)} ms after the request`);
+  for (const needed of ['/rustik.wasm', '/abctally.wasm', '/wordsift.wasm', '/worker.js', '/vendor/xterm/xterm.mjs'])
+    assert.ok(loaded.has(needed), `${needed} loaded`);
+  assert.ok(compressed <= 1 << 20, `${compressed} bytes compressed`);
+  assert.ok(first_output < 1000, `first output after ${first_output} ms`);
+});
+
+test('text typed into rustik\'s box comes out translated as it is typed', async () => {
+  const box = page.locator('#rustik-input');
+  await box.fill('');
+  await box.focus();
+  const lines = ['It isn\'t nothing, just a toy.', 'Something is coming (hello) ok :) bye'];
+  let typed = '';
+  for (const line of lines) {
+    typed += line + '\n';
+    await page.keyboard.type(line);
+    await page.keyboard.press('Enter');
+    const expected = shown(run_native('rustik', [], { stdin: Buffer.from(typed) }).stdout);
+    await page.waitForFunction((e) => document.getElementById('rustik-output').textContent === e, expected);
+  }
+  assert.match(await page.locator('#rustik-exit').textContent(), /^exit code 1: The input has been translated to its end\.$/);
+});
+
+test('abctally given a file shows the chart on the page\'s screen, as the README shows it', async () => {
+  const [readme] = fixtures('examples', join(setting('DOSTEXT_SOURCE'), 'README.md'));
+  const example = readme.sessions.flatMap((s) => s.commands).find((c) => c.command === 'abctally fox.txt');
+  await page.locator('#abctally-file').setInputFiles({ name: 'fox.txt', mimeType: 'text/plain', buffer: fox });
+  await page.waitForFunction(() => /^exit code/.test(document.getElementById('abctally-exit').textContent));
+  assert.equal(await page.locator('#abctally-exit').textContent(), 'exit code 0: The chart has been shown.');
+  assert.equal(await page.locator('#abctally-command').textContent(), 'abctally fox.txt');
+  const screen = await page.evaluate(() => window.dostext.screenRows());
+  assert.equal(screen.length, 25);
+  assert.deepEqual(rows_of(screen), example.shown);
+});
+
+test('abctally\'s indicator turns on the cleared screen while it reads a large file, then the chart replaces it', async (t) => {
+  const big = join(scratch, 'big.txt');
+  writeFileSync(big, Buffer.alloc(96 << 20, 'The quick brown fox jumps over the lazy dog. '));
+  await page.locator('#abctally-file').setInputFiles(big);
+  // Every screen seen until the run ends: the indicator's cell each time.
+  const seen = await page.evaluate(() => new Promise((resolve) => {
+    const cells = [];
+    const look = () => {
+      const rows = window.dostext.screenRows();
+      const reading = rows.findIndex((r) => r.startsWith('Reading file, please wait....'));
+      if (reading >= 0) cells.push({ row: reading, cell: rows[reading].slice(29, 30), others: rows.filter((r, i) => i !== reading && r.trim()).length });
+      if (/^exit code/.test(document.getElementById('abctally-exit').textContent)) resolve({ cells, rows });
+      else requestAnimationFrame(look);
+    };
+    document.getElementById('abctally-exit').textContent = '';
+    look();
+  }));
+  const turns = new Set(seen.cells.map((c) => c.cell));
+  t.diagnostic(`${seen.cells.length} screens while reading, indicator showed: ${[...turns].join(' ')}`);
+  assert.ok(seen.cells.length > 0, 'the screen said it was reading');
+  assert.ok(seen.cells.every((c) => c.row === 0 && c.others === 0), 'on a cleared screen, at its top');
+  assert.ok([...turns].every((c) => '|/-\\'.includes(c)), [...turns].join(''));
+  assert.ok(turns.size >= 2, `the indicator turned: ${[...turns].join('')}`);
+  assert.equal(rows_of(seen.rows)[0], 'Letter Frequency Chart for big.txt:');
+});
+
+// A shell's words of a command line as the page shows it.
+function words_of(line) {
+  const words = [];
+  for (const m of line.matchAll(/'((?:[^']|'\\'')*)'|(\S+)/g)) words.push(m[1] !== undefined ? m[1].replaceAll("'\\''", "'") : m[2]);
+  return words;
+}
+
+test('wordsift\'s controls make the command line they show, and its report is that command\'s', async () => {
+  const binary = Buffer.concat([Buffer.from('\x7fELF\0\0\x01'), Buffer.from('hello world of words\0\xff\xfeWORDSIFT here\r\nabc de', 'latin1')]);
+  const name = 'odd name.bin';
+  await page.locator('#wordsift-file').setInputFiles({ name, mimeType: 'application/octet-stream', buffer: binary });
+  const settings = [
+    { length: '', ticks: [], args: [] },
+    { length: '4', ticks: ['#wordsift-s'], args: ['4', '/S'] },
+    { length: '5', ticks: ['#wordsift-q', '#wordsift-s', '#wordsift-e'], args: ['5', '/Q', '/S', '/E'] },
+    { length: '3', ticks: ['#wordsift-help'], args: ['3', '/?'] },
+  ];
+  for (const s of settings) {
+    await page.locator('#wordsift-length').fill(s.length);
+    for (const box of ['#wordsift-q', '#wordsift-s', '#wordsift-e', '#wordsift-help'])
+      await page.locator(box).setChecked(s.ticks.includes(box));
+    const command = await page.locator('#wordsift-command').textContent();
+    assert.deepEqual(words_of(command), ['wordsift', name, ...s.args], command);
+    await page.locator('#wordsift-exit').evaluate((e) => { e.textContent = ''; });
+    await page.locator('#wordsift-run').press('Enter');
+    await page.waitForFunction(() => document.getElementById('wordsift-exit').textContent !== '');
+    const native = run_native('wordsift', words_of(command).slice(1), { files: { [name]: binary } });
+    assert.equal(await page.locator('#wordsift-output').textContent(), shown(Buffer.concat([native.stdout, native.stderr])), command);
+    assert.match(await page.locator('#wordsift-exit').textContent(), new RegExp(`^exit code ${native.exitCode}: `));
+  }
+});
+
+test('an output saved from the page holds the program\'s bytes, CR LF included', async () => {
+  await page.locator('#wordsift-length').fill('3');
+  for (const box of ['#wordsift-q', '#wordsift-s', '#wordsift-e', '#wordsift-help']) await page.locator(box).setChecked(false);
+  await page.locator('#wordsift-exit').evaluate((e) => { e.textContent = ''; });
+  await page.locator('#wordsift-run').click();
+  await page.waitForFunction(() => document.getElementById('wordsift-exit').textContent !== '');
+  const [download] = await Promise.all([page.waitForEvent('download'), page.locator('#wordsift-save').click()]);
+  const saved = readFileSync(await download.path());
+  const binary = Buffer.concat([Buffer.from('\x7fELF\0\0\x01'), Buffer.from('hello world of words\0\xff\xfeWORDSIFT here\r\nabc de', 'latin1')]);
+  const native = run_native('wordsift', ['odd name.bin', '3'], { files: { 'odd name.bin': binary } });
+  assert.ok(saved.includes('\r\n'));
+  assert.deepEqual(saved, native.stdout);
+});
+
+test('the page reported no errors', () => {
+  assert.deepEqual(session.problems, []);
+});
