@@ -8,6 +8,7 @@
 // runs it with a terminal as its screen, in a worker of its own: write(bytes,
 // stream) gets what it writes as it writes it; done is a Promise of
 // {stdout, exitCode} (stdout as written to the screen); stop() ends it.
+// The files' buffers are handed over to the worker, not copied.
 export const programs = ['rustik', 'abctally', 'wordsift'];
 
 function checked(program, args) {
@@ -86,7 +87,10 @@ export function onScreen(program, args, { files, columns = 80, rows = 25, write 
       else resolve({ stdout: joined(written), exitCode: data.exitCode });
     };
   });
-  worker.postMessage({ id: 1, program, args, files: files_of(files), screen: { columns, rows } });
+  // The files go over to the worker (the caller gave them up), not copied.
+  const given = files_of(files);
+  worker.postMessage({ id: 1, program, args, files: given, screen: { columns, rows } },
+    [...new Set(Object.values(given).map((b) => b.buffer))]);
   return {
     done,
     stop() {

@@ -84,7 +84,7 @@ test('abctally given a file shows the chart on the page\'s screen, as the README
 
 test('abctally\'s indicator turns on the cleared screen while it reads a large file, then the chart replaces it', async (t) => {
   const big = join(scratch, 'big.txt');
-  writeFileSync(big, Buffer.alloc(96 << 20, 'The quick brown fox jumps over the lazy dog. '));
+  writeFileSync(big, Buffer.alloc(128 << 20, 'The quick brown fox jumps over the lazy dog. '));
   await page.locator('#abctally-file').setInputFiles(big);
   // Every screen seen until the run ends: the indicator's cell each time.
   const seen = await page.evaluate(() => new Promise((resolve) => {
@@ -94,12 +94,13 @@ test('abctally\'s indicator turns on the cleared screen while it reads a large f
       const reading = rows.findIndex((r) => r.startsWith('Reading file, please wait....'));
       if (reading >= 0) cells.push({ row: reading, cell: rows[reading].slice(29, 30), others: rows.filter((r, i) => i !== reading && r.trim()).length });
       if (/^exit code/.test(document.getElementById('abctally-exit').textContent)) resolve({ cells, rows });
-      else requestAnimationFrame(look);
+      else setTimeout(look, 2);
     };
     document.getElementById('abctally-exit').textContent = '';
     look();
   }));
-  const turns = new Set(seen.cells.map((c) => c.cell));
+  // The cell is blank until the first step is drawn.
+  const turns = new Set(seen.cells.map((c) => c.cell).filter((c) => c !== ''));
   t.diagnostic(`${seen.cells.length} screens while reading, indicator showed: ${[...turns].join(' ')}`);
   assert.ok(seen.cells.length > 0, 'the screen said it was reading');
   assert.ok(seen.cells.every((c) => c.row === 0 && c.others === 0), 'on a cleared screen, at its top');
@@ -152,6 +153,50 @@ test('an output saved from the page holds the program\'s bytes, CR LF included',
   const native = run_native('wordsift', ['odd name.bin', '3'], { files: { 'odd name.bin': binary } });
   assert.ok(saved.includes('\r\n'));
   assert.deepEqual(saved, native.stdout);
+});
+
+test('the README\'s script example gives what its comment says', async () => {
+  const readme = readFileSync(join(setting('DOSTEXT_SOURCE'), 'README.md'), 'utf8');
+  const lines = readme.match(/```js\n([\s\S]*?)\n```/)[1].split('\n');
+  const claim = lines.at(-1).match(/^new TextDecoder\(\)\.decode\(stdout\);\s+\/\/ (".*"), exitCode (\d+)$/);
+  assert.ok(claim, `the example ends in a line that decodes stdout, with what it gives in a comment: ${lines.at(-1)}`);
+  const got = await page.evaluate(`(async () => { ${lines.slice(0, -1).join('\n')}\n return [new TextDecoder().decode(stdout), exitCode]; })()`);
+  assert.deepEqual(got, [JSON.parse(claim[1]), Number(claim[2])]);
+});
+
+test('the page is used with the keyboard alone: Tab reaches wordsift\'s switches, Space ticks one, Enter runs it', async () => {
+  await page.locator('#wordsift-length').fill('');
+  for (const box of ['#wordsift-q', '#wordsift-s', '#wordsift-e', '#wordsift-help']) await page.locator(box).setChecked(false);
+  await page.locator('#wordsift-length').focus();
+  await page.keyboard.type('4');
+  await page.keyboard.press('Tab');
+  assert.equal(await page.evaluate(() => document.activeElement.id), 'wordsift-q');
+  await page.keyboard.press('Space');
+  await page.keyboard.press('Tab');
+  await page.keyboard.press('Tab');
+  await page.keyboard.press('Tab');
+  await page.keyboard.press('Tab');
+  assert.equal(await page.evaluate(() => document.activeElement.id), 'wordsift-run');
+  await page.locator('#wordsift-exit').evaluate((e) => { e.textContent = ''; });
+  await page.keyboard.press('Enter');
+  await page.waitForFunction(() => document.getElementById('wordsift-exit').textContent !== '');
+  assert.equal(await page.locator('#wordsift-command').textContent(), "wordsift 'odd name.bin' 4 /Q");
+  const order = await page.evaluate(() => {
+    const ids = [];
+    for (const e of document.querySelectorAll('a, button, input, textarea, [tabindex]')) if (e.tabIndex >= 0 && e.id) ids.push(e.id);
+    return ids;
+  });
+  for (const id of ['rustik-input', 'rustik-file', 'rustik-table', 'abctally-file', 'abctally-paste-run', 'wordsift-file', 'wordsift-save'])
+    assert.ok(order.includes(id), `${id} can be reached with Tab`);
+});
+
+test('on a phone\'s screen the page fits its width, the 80x25 screen scrolling within its frame', async () => {
+  const phone = await session.browser.newPage({ viewport: { width: 390, height: 844 }, isMobile: true, hasTouch: true });
+  await phone.goto(session.server.url);
+  await phone.evaluate(() => window.dostext.ready);
+  const widths = await phone.evaluate(() => ({ page: document.documentElement.scrollWidth, view: window.innerWidth }));
+  await phone.close();
+  assert.ok(widths.page <= widths.view, `the page is ${widths.page} px wide on a ${widths.view} px screen`);
 });
 
 test('the page reported no errors', () => {
