@@ -40,5 +40,10 @@ set(CMAKE_FIND_ROOT_PATH_MODE_PACKAGE ONLY)
 # reached, so that a usual run never grows it, and may grow to 16 MiB: with
 # fixed memory nothing needs more, and a fault that asks for more ends the
 # program as out of memory rather than taking a browser tab's 4 GiB.
-set(CMAKE_EXE_LINKER_FLAGS_INIT
-    "-Wl,--stack-first -Wl,-z,stack-size=65536 -Wl,--initial-memory=1048576 -Wl,--max-memory=16777216")
+# Debian's wasm32 C and C++ libraries carry their debugging information,
+# nine tenths of a program's bytes (290 of 312 KB): it is left out.
+# Every program takes these from the platform library it links
+# (platform/CMakeLists.txt), so that a tree configured before they changed
+# gets them too.
+set(DOSTEXT_WASI_LINK_OPTIONS -Wl,--stack-first -Wl,-z,stack-size=65536 -Wl,--initial-memory=1048576
+    -Wl,--max-memory=16777216 -Wl,--strip-debug)
