@@ -54,9 +54,10 @@ deb: all
 	@tools/install-deps package
 	cd $(BUILD) && cpack -G DEB
 
-bench: all
+# The WebAssembly programs (make wasm) too, under node, beside the native ones.
+bench: all wasm
 	@tools/install-deps bench
-	bench/run.sh
+	WASM_BUILD=$(abspath $(WASM_BUILD)) bench/run.sh
 
 # --- DOS ---------------------------------------------------------------------
 # The DOS programs from the same sources (platform/dos/): g++ in 16-bit mode,

@@ -10,7 +10,8 @@
 # ROUNDS (default 5), BENCH_CPU (the core, default 2), BENCH_DATA (where the
 # inputs are kept, default BUILD/bench-data: never the source tree),
 # STARTUP_RUNS (the start-up row's runs of each command, times ROUNDS;
-# default 200).
+# default 200), WASM_BUILD (the .wasm programs of make wasm, run under node
+# beside the others where they are built; default build-wasm).
 #
 # Inputs: prose (the text fortune files of Debian's fortunes packages, over
 # and over), a prose with longer words (the Debian Reference as plain text,
@@ -28,6 +29,7 @@ mib=${MIB:-128}
 rounds=${ROUNDS:-5}
 cpu=${BENCH_CPU:-2}
 data=${BENCH_DATA:-$build/bench-data}
+wasm_build=${WASM_BUILD:-$here/../build-wasm}
 mkdir -p "$data"
 export LC_ALL=C
 export TERM=dumb  # abctally leaves the screen alone
@@ -173,10 +175,15 @@ program_entries() {
 }
 
 # compare_program TITLE PROGRAM CODE ARGUMENTS FILE PEER: ARGUMENTS with FILE
-# in place of the input.
+# in place of the input. Where make wasm has built it, the program as
+# WebAssembly too, under node (tools/wasi-run), from the input's folder: the
+# only one it may open files in.
 compare_program() {
   local title=$1 program=$2 code=$3 arguments=$4 file=$5 peer=$6 entries=()
   mapfile -t entries < <(program_entries "$program" "$code" "${arguments//FILE/\'$file\'}")
+  local wasm=$wasm_build/$program.wasm
+  [[ -f $wasm ]] && entries+=("$program.wasm, in node|$code|(cd '$(dirname "$file")' &&
+    '$here/../tools/wasi-run' '$wasm' ${arguments//FILE/\'$(basename "$file")\'})")
   compare "$title" "$file" "${peer//FILE/\'$file\'}" "${entries[@]}" \
     "cat, the read alone|0|cat '$file'"
 }
