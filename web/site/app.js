@@ -188,17 +188,28 @@ screen.open($('abctally-screen'));
   show_command();
 }
 
+function screen_rows() {
+  const buffer = screen.buffer.active, rows = [];
+  for (let r = 0; r < screen.rows; ++r) rows.push(buffer.getLine(buffer.viewportY + r)?.translateToString(true) ?? '');
+  return rows;
+}
+
 // For scripts and the page's tests.
 window.dostext = {
   run: dostext.run,
   ready: dostext.ready,
   // The screen's rows as text, as a terminal test reads a terminal.
-  screenRows: () => {
-    const buffer = screen.buffer.active, rows = [];
-    for (let r = 0; r < screen.rows; ++r) rows.push(buffer.getLine(buffer.viewportY + r)?.translateToString(true) ?? '');
-    return rows;
+  screenRows: screen_rows,
+  // Calls seen(rows) each time what was written to the screen has been
+  // taken in; returns a function that stops it.
+  watchScreen: (seen) => {
+    const watch = screen.onWriteParsed(() => seen(screen_rows()));
+    return () => watch.dispose();
   },
 };
 dostext.ready.then(
   () => { $('status').textContent = ''; },
   (e) => { $('status').textContent = `The programs could not be loaded: ${e.message}`; });
+// Offline once loaded: where the browser allows a service worker (https,
+// or this machine's own address), it keeps the page's files.
+if ('serviceWorker' in navigator) navigator.serviceWorker.register('sw.js').catch(() => {});

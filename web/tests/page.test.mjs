@@ -8,7 +8,7 @@ import { tmpdir } from 'node:os';
 import { join } from 'node:path';
 import { after, before, test } from 'node:test';
 import { gzipSync } from 'node:zlib';
-import { fixtures, open_page, run_native, setting } from './harness.mjs';
+import { fixtures, open_page, run_in_page, run_native, setting } from './harness.mjs';
 
 let session, page;
 const scratch = mkdtempSync(join(tmpdir(), 'dostext-page-'));
@@ -84,21 +84,25 @@ test('abctally given a file shows the chart on the page\'s screen, as the README
 
 test('abctally\'s indicator turns on the cleared screen while it reads a large file, then the chart replaces it', async (t) => {
   const big = join(scratch, 'big.txt');
-  writeFileSync(big, Buffer.alloc(128 << 20, 'The quick brown fox jumps over the lazy dog. '));
-  await page.locator('#abctally-file').setInputFiles(big);
-  // Every screen seen until the run ends: the indicator's cell each time.
-  const seen = await page.evaluate(() => new Promise((resolve) => {
+  writeFileSync(big, Buffer.alloc(256 << 20, 'The quick brown fox jumps over the lazy dog. '));
+  // Every state of the screen until the run ends: the indicator's cell.
+  await page.evaluate(() => { window.indicator_seen = new Promise((resolve) => {
     const cells = [];
-    const look = () => {
-      const rows = window.dostext.screenRows();
+    const exit = document.getElementById('abctally-exit');
+    exit.textContent = '';
+    const stop = window.dostext.watchScreen((rows) => {
       const reading = rows.findIndex((r) => r.startsWith('Reading file, please wait....'));
       if (reading >= 0) cells.push({ row: reading, cell: rows[reading].slice(29, 30), others: rows.filter((r, i) => i !== reading && r.trim()).length });
-      if (/^exit code/.test(document.getElementById('abctally-exit').textContent)) resolve({ cells, rows });
-      else setTimeout(look, 2);
-    };
-    document.getElementById('abctally-exit').textContent = '';
-    look();
-  }));
+    });
+    new MutationObserver((changes, observer) => {
+      if (!/^exit code/.test(exit.textContent)) return;
+      observer.disconnect();
+      stop();
+      resolve({ cells, rows: window.dostext.screenRows() });
+    }).observe(exit, { childList: true, characterData: true, subtree: true });
+  }); });
+  await page.locator('#abctally-file').setInputFiles(big);
+  const seen = await page.evaluate(() => window.indicator_seen);
   // The cell is blank until the first step is drawn.
   const turns = new Set(seen.cells.map((c) => c.cell).filter((c) => c !== ''));
   t.diagnostic(`${seen.cells.length} screens while reading, indicator showed: ${[...turns].join(' ')}`);
@@ -197,6 +201,29 @@ test('on a phone\'s screen the page fits its width, the 80x25 screen scrolling w
   const widths = await phone.evaluate(() => ({ page: document.documentElement.scrollWidth, view: window.innerWidth }));
   await phone.close();
   assert.ok(widths.page <= widths.view, `the page is ${widths.page} px wide on a ${widths.view} px screen`);
+});
+
+test('once loaded, the page works offline: reloaded with no network, it runs the programs, abctally on its screen too', async () => {
+  const context = await session.browser.newContext();
+  try {
+    const offline = await context.newPage();
+    await offline.goto(session.server.url);
+    await offline.evaluate(async () => {
+      await navigator.serviceWorker.ready;
+      if (!navigator.serviceWorker.controller)
+        await new Promise((resolve) => navigator.serviceWorker.addEventListener('controllerchange', resolve, { once: true }));
+    });
+    await context.setOffline(true);
+    await offline.reload();
+    await offline.evaluate(() => window.dostext.ready);
+    const { stdout } = await run_in_page(offline, 'rustik', [], { stdin: Buffer.from('it is nothing\n') });
+    assert.equal(stdout.toString('latin1'), 'hit is nary a thang\r\n');
+    await offline.locator('#abctally-paste-run').click();
+    await offline.waitForFunction(() => /^exit code/.test(document.getElementById('abctally-exit').textContent));
+    assert.equal((await offline.evaluate(() => window.dostext.screenRows()))[0].trimEnd(), 'Letter Frequency Chart for pasted.txt:');
+  } finally {
+    await context.close();
+  }
 });
 
 test('the page reported no errors', () => {

@@ -3,8 +3,10 @@
 // the page's own files (web/site/), the three programs from WASM_DIR, the
 // parts of the npm packages it loads (from web/node_modules, npm ci) with
 // their licences, and exit-codes.json: each exit code's meaning, read from
-// the manual pages' EXIT STATUS sections.
-import { copyFileSync, mkdirSync, readFileSync, readdirSync, rmSync, writeFileSync } from 'node:fs';
+// the manual pages' EXIT STATUS sections. Last, sw.js gets the list of the
+// page's files and a hash of them all, for its offline cache.
+import { createHash } from 'node:crypto';
+import { chmodSync, copyFileSync, mkdirSync, readFileSync, readdirSync, rmSync, writeFileSync } from 'node:fs';
 import { dirname, join } from 'node:path';
 import { fileURLToPath } from 'node:url';
 
@@ -18,9 +20,12 @@ const source = join(web, '..');
 const modules = join(web, 'node_modules');
 const programs = ['rustik', 'abctally', 'wordsift'];
 
+// A file of the page: served, never run, so never executable (as a
+// linker leaves a .wasm).
 function copy(from, to) {
   mkdirSync(dirname(to), { recursive: true });
   copyFileSync(from, to);
+  chmodSync(to, 0o644);
 }
 
 rmSync(out, { recursive: true, force: true });
@@ -62,3 +67,16 @@ function exit_codes(page) {
 }
 const meanings = Object.fromEntries(programs.map((p) => [p, exit_codes(join(source, 'man', `${p}.1.in`))]));
 writeFileSync(join(out, 'exit-codes.json'), JSON.stringify(meanings, null, 1) + '\n');
+
+// Every file the page may load, by its path in the folder, sorted.
+function files_under(dir, prefix = '') {
+  return readdirSync(dir, { withFileTypes: true }).flatMap((e) =>
+    e.isDirectory() ? files_under(join(dir, e.name), `${prefix}${e.name}/`) : [`${prefix}${e.name}`]).sort();
+}
+const served = files_under(out).filter((f) => f !== 'sw.js');
+const hash = createHash('sha256');
+for (const f of served) hash.update(f).update('\0').update(readFileSync(join(out, f)));
+const worker = readFileSync(join(out, 'sw.js'), 'utf8')
+  .replace('@SITE_HASH@', hash.digest('hex').slice(0, 16))
+  .replace('@SITE_FILES@', ['./', ...served.map((f) => `./${f}`)].map((f) => JSON.stringify(f)).join(', '));
+writeFileSync(join(out, 'sw.js'), worker);
