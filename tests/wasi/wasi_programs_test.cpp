@@ -118,6 +118,26 @@ TEST(wasi_programs, files_open_under_the_current_folder_only) {
   }
 }
 
+// node passes arguments on as text: a name that is not UTF-8 would reach
+// the program changed (U+FFFD for the byte), and could name another file.
+// tools/wasi-run refuses it instead; the name it would have become, typed
+// as such, is passed on.
+TEST(wasi_programs, name_that_is_not_utf8_is_refused_rather_than_changed) {
+  temp_dir dir;
+  run_options options;
+  options.cwd = dir.path();
+  const std::string latin1 = "caf\xE9.txt", replaced = "caf\xEF\xBF\xBD.txt";
+  dir.write(latin1, "latin1\n");
+  dir.write(replaced, "replaced\n");
+  auto r = run(under_node(WORDSIFT, {latin1, "/q"}), options);
+  EXPECT_EQ(r.out, "");
+  EXPECT_EQ(r.err, "wasi-run: argument 1 is not UTF-8, which node cannot pass on as it is\n");
+  EXPECT_EQ(r.exit_code, 2);
+  r = run(under_node(WORDSIFT, {replaced, "/q"}), options);
+  EXPECT_EQ(r.out, "replaced\r\n");
+  EXPECT_EQ(r.exit_code, 1);
+}
+
 // WASI tells a program nothing of its own file: its path is word 0 as the
 // host gave it, here as typed, relative to the current folder.
 TEST(wasi_programs, program_path_is_word_0_as_given) {
