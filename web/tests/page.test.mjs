@@ -82,6 +82,34 @@ test('abctally given a file shows the chart on the page\'s screen, as the README
   assert.deepEqual(rows_of(screen), example.shown);
 });
 
+test('rustik runs over a chosen file, and its button shows the keyword table', async () => {
+  const text = Buffer.from('Huh? My mother and father replied.\r\nSINGING in the RAIN\x1a not this', 'latin1');
+  await page.locator('#rustik-file').setInputFiles({ name: 'talk.txt', mimeType: 'text/plain', buffer: text });
+  const native = run_native('rustik', [], { stdin: text });
+  await page.waitForFunction((e) => document.getElementById('rustik-output').textContent === e, shown(native.stdout));
+  assert.equal(await page.locator('#rustik-command').textContent(), 'rustik < talk.txt');
+  await page.locator('#rustik-table').click();
+  await page.waitForFunction(() => /^exit code 2/.test(document.getElementById('rustik-exit').textContent));
+  assert.equal(await page.locator('#rustik-command').textContent(), 'rustik /w');
+  assert.equal(await page.locator('#rustik-exit').textContent(), 'exit code 2: The keyword table has been printed.');
+  assert.match(await page.locator('#rustik-output').textContent(), /^Word Dump for rustik [\s\S]*^NOTHING <---> nary a thang$/m);
+});
+
+test('a file dropped on abctally\'s place is charted', async () => {
+  const dropped = await page.evaluateHandle(() => {
+    const data = new DataTransfer();
+    data.items.add(new File(['Zebras zigzag.'], 'zoo.txt', { type: 'text/plain' }));
+    return data;
+  });
+  await page.locator('#abctally-exit').evaluate((e) => { e.textContent = ''; });
+  await page.dispatchEvent('#abctally-drop', 'dragover', { dataTransfer: dropped });
+  await page.dispatchEvent('#abctally-drop', 'drop', { dataTransfer: dropped });
+  await page.waitForFunction(() => /^exit code/.test(document.getElementById('abctally-exit').textContent));
+  const rows = rows_of(await page.evaluate(() => window.dostext.screenRows()));
+  assert.equal(rows[0], 'Letter Frequency Chart for zoo.txt:');
+  assert.match(rows[1], /^Z = 3 +[A-Y] = \d+$/);
+});
+
 test('abctally\'s indicator turns on the cleared screen while it reads a large file, then the chart replaces it', async (t) => {
   const big = join(scratch, 'big.txt');
   writeFileSync(big, Buffer.alloc(256 << 20, 'The quick brown fox jumps over the lazy dog. '));
