@@ -31,6 +31,16 @@ function readable(bytes) {
 const quoted = (w) => (w === '' || /[\s"'\\$`|&;<>()]/.test(w) ? `'${w.replaceAll("'", "'\\''")}'` : w);
 const command_line = (program, args) => [program, ...args.map(quoted)].join(' ');
 
+// An output shown on the page: its first MiB, so that a huge one keeps the
+// page quick; saving gives all of it.
+const shown_bytes = 1 << 20;
+function show_output(where, stdout, stderr) {
+  const total = stdout.length + stderr.length;
+  let text = readable(stdout.subarray(0, shown_bytes)) + readable(stderr.subarray(0, Math.max(0, shown_bytes - stdout.length)));
+  if (total > shown_bytes) text += `\n[the first ${shown_bytes} of ${total} bytes are shown; Save the output keeps them all]`;
+  where.textContent = text;
+}
+
 async function show_exit(where, program, code) {
   const meaning = (await meanings)[program]?.[code] ?? 'no meaning given in the manual';
   where.textContent = `exit code ${code}: ${meaning}`;
@@ -62,16 +72,31 @@ async function file_bytes(file) {
   const input = $('rustik-input'), output = $('rustik-output'), exit = $('rustik-exit'), command = $('rustik-command');
   let source = 'typed';
   const keep = saver($('rustik-save'), () => (source === 'typed' ? 'rustik.txt' : `rustik-${source}`));
-  let latest = 0;
+  // One run at a time: what is asked meanwhile waits, and only the latest
+  // of it runs (a keystroke's run makes the one before it moot).
+  let running = false, waiting = null;
   const translate = async (stdin, args, shown) => {
-    const run = ++latest;
-    const { stdout, stderr, exitCode } = await dostext.run('rustik', args, { stdin });
-    if (run !== latest) return;  // a later keystroke has its own run
-    command.textContent = shown;
-    output.textContent = readable(stdout) + readable(stderr);
-    keep(stdout);
-    await show_exit(exit, 'rustik', exitCode);
-    if (performance.getEntriesByName('dostext-first-output').length === 0) performance.mark('dostext-first-output');
+    if (running) {
+      waiting = [stdin, args, shown];
+      return;
+    }
+    running = true;
+    try {
+      const { stdout, stderr, exitCode } = await dostext.run('rustik', args, { stdin });
+      if (waiting) return;
+      command.textContent = shown;
+      show_output(output, stdout, stderr);
+      keep(stdout);
+      await show_exit(exit, 'rustik', exitCode);
+      if (performance.getEntriesByName('dostext-first-output').length === 0) performance.mark('dostext-first-output');
+    } catch (e) {
+      output.textContent = String(e.message ?? e);
+    } finally {
+      running = false;
+      const next = waiting;
+      waiting = null;
+      if (next) translate(...next);
+    }
   };
   const typed = () => {
     source = 'typed';
@@ -178,12 +203,16 @@ screen.open($('abctally-screen'));
       output.textContent = 'Choose a file first.';
       return;
     }
-    const { stdout, stderr, exitCode } = await dostext.run('wordsift', args(), {
-      files: { [file.name]: await file_bytes(file) },
-    });
-    output.textContent = readable(stdout) + readable(stderr);
-    keep(stdout);
-    await show_exit(exit, 'wordsift', exitCode);
+    try {
+      const { stdout, stderr, exitCode } = await dostext.run('wordsift', args(), {
+        files: { [file.name]: await file_bytes(file) },
+      });
+      show_output(output, stdout, stderr);
+      keep(stdout);
+      await show_exit(exit, 'wordsift', exitCode);
+    } catch (e) {
+      output.textContent = String(e.message ?? e);
+    }
   });
   show_command();
 }

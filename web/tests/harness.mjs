@@ -109,7 +109,9 @@ export function run_native(program, args, { stdin, files } = {}) {
     writeFileSync(join(dir, 'stdin'), stdin ?? new Uint8Array(0));
     const input = openSync(join(dir, 'stdin'), 'r');
     const path = realpathSync(join(setting('DOSTEXT_NATIVE'), program));
-    const r = spawnSync(path, args, { cwd: folder, stdio: [input, 'pipe', 'pipe'], env: { PATH: process.env.PATH, LC_ALL: 'C' } });
+    const r = spawnSync(path, args, {
+      cwd: folder, stdio: [input, 'pipe', 'pipe'], env: { PATH: process.env.PATH, LC_ALL: 'C' }, maxBuffer: 1 << 30,
+    });
     closeSync(input);
     if (r.error) throw r.error;
     const named = (b) => Buffer.from(b.toString('latin1').replaceAll(path, program), 'latin1');

@@ -95,6 +95,19 @@ test('rustik runs over a chosen file, and its button shows the keyword table', a
   assert.match(await page.locator('#rustik-output').textContent(), /^Word Dump for rustik [\s\S]*^NOTHING <---> nary a thang$/m);
 });
 
+test('a huge output is shown in part, and saved whole', async () => {
+  const text = Buffer.from('it is nothing at all\n'.repeat(150000));
+  await page.locator('#rustik-file').setInputFiles({ name: 'huge.txt', mimeType: 'text/plain', buffer: text });
+  await page.waitForFunction(() => document.getElementById('rustik-command').textContent === 'rustik < huge.txt');
+  const native = run_native('rustik', [], { stdin: text });
+  const shown_text = await page.locator('#rustik-output').textContent();
+  assert.ok(shown_text.endsWith(`\n[the first 1048576 of ${native.stdout.length} bytes are shown; Save the output keeps them all]`));
+  assert.ok(shown(native.stdout).startsWith(shown_text.slice(0, shown_text.lastIndexOf('\n['))));
+  const [download] = await Promise.all([page.waitForEvent('download'), page.locator('#rustik-save').click()]);
+  assert.equal(download.suggestedFilename(), 'rustik-huge.txt');
+  assert.deepEqual(readFileSync(await download.path()), native.stdout);
+});
+
 test('a file dropped on abctally\'s place is charted', async () => {
   const dropped = await page.evaluateHandle(() => {
     const data = new DataTransfer();
