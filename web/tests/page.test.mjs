@@ -40,6 +40,8 @@ test('the page and all it loads are at most 1 MiB compressed, and it shows its f
   await fresh.waitForFunction(() => performance.getEntriesByName('dostext-first-output').length > 0);
   const first_output = await fresh.evaluate(() => performance.getEntriesByName('dostext-first-output')[0].startTime);
   await fresh.evaluate(() => window.dostext.ready);
+  // The service worker's script is fetched by the browser, not the page.
+  loaded.add('/sw.js');
   let raw = 0, compressed = 0;
   for (const path of loaded) {
     const bytes = readFileSync(join(setting('DOSTEXT_SITE'), path === '/' ? 'index.html' : path.slice(1)));
