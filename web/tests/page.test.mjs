@@ -82,6 +82,10 @@ test('abctally given a file shows the chart on the page\'s screen, as the README
   const screen = await page.evaluate(() => window.dostext.screenRows());
   assert.equal(screen.length, 25);
   assert.deepEqual(rows_of(screen), example.shown);
+  // Saved, its output is what it wrote to standard output, as redirected.
+  const [download] = await Promise.all([page.waitForEvent('download'), page.locator('#abctally-save').click()]);
+  assert.equal(readFileSync(await download.path()).toString('latin1'),
+    run_native('abctally', ['fox.txt'], { files: { 'fox.txt': fox } }).stdout.toString('latin1'));
 });
 
 test('rustik runs over a chosen file, and its button shows the keyword table', async () => {
