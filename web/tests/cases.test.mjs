@@ -5,21 +5,21 @@
 // gives for the same files and input.
 import assert from 'node:assert/strict';
 import { after, before, describe, test } from 'node:test';
-import { fixtures, open_page, run_in_page, run_native, stamp_hidden } from './harness.mjs';
+import { fixtures, open_page, run_in_page, run_native, stamp_hidden, visible } from './harness.mjs';
 
 let session;
 before(async () => { session = await open_page(); });
 after(async () => { await session?.close(); });
 
 const bytes = (b64) => Buffer.from(b64, 'base64');
-const text = (b) => Buffer.from(b).toString('latin1');
+const text = visible;
 
 describe('the table of cases in the page', () => {
   for (const c of fixtures('cases')) {
     test(c.name, async () => {
       const input = { stdin: bytes(c.input), files: Object.fromEntries(c.files.map(([n, b]) => [n, bytes(b)])) };
       const page = await run_in_page(session.page, c.program, c.args, input);
-      const expected = (b64) => text(bytes(b64)).replaceAll('{PROGRAM}', c.program);
+      const expected = (b64) => text(Buffer.from(bytes(b64).toString('latin1').replaceAll('{PROGRAM}', c.program), 'latin1'));
       assert.equal(text(stamp_hidden(page.stdout)), expected(c.out), 'standard output as the table has it');
       assert.equal(text(page.stderr), expected(c.err), 'standard error as the table has it');
       assert.equal(page.exitCode, c.exitCode, 'exit code as the table has it');

@@ -8,7 +8,7 @@
 import assert from 'node:assert/strict';
 import { join } from 'node:path';
 import { after, before, describe, test } from 'node:test';
-import { fixtures, open_page, run_in_page, run_native, setting, stamp_hidden } from './harness.mjs';
+import { fixtures, open_page, run_in_page, run_native, setting, stamp_hidden, visible } from './harness.mjs';
 
 const programs = ['rustik', 'abctally', 'wordsift'];
 let session;
@@ -64,8 +64,8 @@ async function play(line, folder, where) {
       const page = await run_in_page(session.page, name, args, { stdin: input, files });
       const native = run_native(name, args, { stdin: input, files });
       const what = `${where}: ${line}`;
-      assert.deepEqual(text(stamp_hidden(page.stdout)), text(stamp_hidden(native.stdout)), `${what}: standard output`);
-      assert.deepEqual(text(page.stderr), text(native.stderr), `${what}: standard error`);
+      assert.equal(visible(stamp_hidden(page.stdout)), visible(stamp_hidden(native.stdout)), `${what}: standard output`);
+      assert.equal(visible(page.stderr), visible(native.stderr), `${what}: standard error`);
       assert.equal(page.exitCode, native.exitCode, `${what}: exit code`);
       ({ stdout: out, stderr: err } = page);
       // On a terminal abctally draws its screen; what it leaves there is

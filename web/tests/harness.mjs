@@ -131,3 +131,11 @@ export function stamp_hidden(bytes) {
   return Buffer.from(bytes.toString('latin1')
     .replace(/\r\nCompiled \d\d:\d\d:\d\d \/ [A-Z][a-z][a-z] \d\d \d{4}\r\n/, '\r\nCompiled {STAMP}\r\n'), 'latin1');
 }
+
+// Bytes as text for comparing, every byte but line feed and printable
+// ASCII written \xNN (a backslash too), so that a failure shows CR, NUL and
+// the rest, line by line.
+export function visible(bytes) {
+  return Buffer.from(bytes).toString('latin1')
+    .replace(/[^\n\x20-\x5b\x5d-\x7e]/g, (c) => `\\x${c.charCodeAt(0).toString(16).padStart(2, '0')}`);
+}
