@@ -41,6 +41,8 @@ export function serve(folder) {
     });
     server.stderr.resume();
     server.on('exit', (code) => reject(new Error(`http.server ended (${code}): ${said}`)));
+    // However the tests end, the server ends with them.
+    process.on('exit', () => server.kill());
   });
 }
 
