@@ -1,5 +1,6 @@
 # dostext_tiers_here(VARIABLE): the tiers of tiers/tier_list.inc that are
 # built for this processor (CMAKE_SYSTEM_PROCESSOR), in the list's order.
+# Every tier but scalar has its primitives in tiers/NAME.h.
 set(DOSTEXT_TIER_LIST ${CMAKE_CURRENT_LIST_DIR}/../tiers/tier_list.inc)
 set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${DOSTEXT_TIER_LIST})
 function(dostext_tiers_here variable)
@@ -14,6 +15,9 @@ function(dostext_tiers_here variable)
   foreach(line IN LISTS lines)
     if(NOT line MATCHES "^TIERS_TIER\\(([a-z0-9_]+), *([a-z0-9_]+),")
       message(FATAL_ERROR "tiers/tier_list.inc: not a tier's line: ${line}")
+    endif()
+    if(NOT CMAKE_MATCH_1 STREQUAL "scalar" AND NOT EXISTS ${CMAKE_CURRENT_FUNCTION_LIST_DIR}/../tiers/${CMAKE_MATCH_1}.h)
+      message(FATAL_ERROR "tiers/tier_list.inc: the tier ${CMAKE_MATCH_1} has no primitives, tiers/${CMAKE_MATCH_1}.h")
     endif()
     if(CMAKE_MATCH_2 STREQUAL "any" OR CMAKE_MATCH_2 STREQUAL processor)
       list(APPEND tiers ${CMAKE_MATCH_1})
