@@ -161,14 +161,16 @@ compare() {
   done
 }
 
-# The program as `make` builds it, then each available tier's bench-only
-# build: "name|code|command line" entries, with FILE standing for the input.
+# The program as `make` builds it, then the bench-only build of each tier
+# that its listing names as built and available here, in the core's order
+# (widest first): "name|code|command line" entries, with FILE standing for
+# the input.
 program_entries() {
   local program=$1 code=$2 arguments=$3 listing t
   listing=$(tier_listing "$program")
   echo "$program|$code|$build/$program $arguments"
-  for t in avx512 avx2 sse2 scalar; do
-    if [[ -x $build/bench/${program}_$t ]] && grep -qx "$t available" <<< "$listing"; then
+  for t in $(awk 'NR > 1 && $2 == "available" { print $1 }' <<< "$listing"); do
+    if [[ -x $build/bench/${program}_$t ]]; then
       echo "$program, $t tier|$code|$build/bench/${program}_$t $arguments"
     fi
   done

@@ -1,25 +1,46 @@
+# dostext_tiers_here(VARIABLE): the tiers of tiers/tier_list.inc that are
+# built for this processor (CMAKE_SYSTEM_PROCESSOR), in the list's order.
+# Every tier but scalar has its primitives in tiers/NAME.h.
+set(DOSTEXT_TIER_LIST ${CMAKE_CURRENT_LIST_DIR}/../tiers/tier_list.inc)
+set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${DOSTEXT_TIER_LIST})
+function(dostext_tiers_here variable)
+  set(processor ${CMAKE_SYSTEM_PROCESSOR})
+  if(processor MATCHES "^(AMD64|amd64)$")
+    set(processor x86_64)
+  elseif(processor MATCHES "^(arm64|ARM64)$")
+    set(processor aarch64)
+  endif()
+  file(STRINGS ${DOSTEXT_TIER_LIST} lines REGEX "^TIERS_TIER\\(")
+  set(tiers)
+  foreach(line IN LISTS lines)
+    if(NOT line MATCHES "^TIERS_TIER\\(([a-z0-9_]+), *([a-z0-9_]+),")
+      message(FATAL_ERROR "tiers/tier_list.inc: not a tier's line: ${line}")
+    endif()
+    if(NOT CMAKE_MATCH_1 STREQUAL "scalar" AND NOT EXISTS ${CMAKE_CURRENT_FUNCTION_LIST_DIR}/../tiers/${CMAKE_MATCH_1}.h)
+      message(FATAL_ERROR "tiers/tier_list.inc: the tier ${CMAKE_MATCH_1} has no primitives, tiers/${CMAKE_MATCH_1}.h")
+    endif()
+    if(CMAKE_MATCH_2 STREQUAL "any" OR CMAKE_MATCH_2 STREQUAL processor)
+      list(APPEND tiers ${CMAKE_MATCH_1})
+    endif()
+  endforeach()
+  set(${variable} ${tiers} PARENT_SCOPE)
+endfunction()
+
 # dostext_tier_programs(PROGRAM CORE core HEADER header MAIN source SOURCES source...
-#                       [LIBRARIES library...] [INCLUDES folder...] [DEPENDS target...]
-#                       [WITHOUT tier...])
+#                       [LIBRARIES library...] [INCLUDES folder...] [DEPENDS target...])
 # For bench/ only, not built by default (target PROGRAM_bench_programs): the
 # program once per instruction-set tier, its core (the library CORE, of
 # SOURCES, whose namespace is CORE too) compiled with DOSTEXT_FIXED_TIER
 # naming the tier, as BUILD/bench/PROGRAM_TIER; and BUILD/bench/PROGRAM_tiers
 # (bench/tiers.cpp), which prints the tier the core chooses on this
 # processor and the tiers it has, as HEADER declares them. LIBRARIES are the
-# core's own, INCLUDES and DEPENDS the program's; WITHOUT names the tiers of
-# the processor that the core leaves out of its kernel list.
+# core's own, INCLUDES and DEPENDS the program's. A program is made for every
+# tier of this processor: one whose core has no kernel of that tier runs the
+# widest it has instead, and PROGRAM_tiers does not list it, so the bench
+# leaves it out.
 function(dostext_tier_programs program)
-  cmake_parse_arguments(PARSE_ARGV 1 arg "" "CORE;HEADER;MAIN" "SOURCES;LIBRARIES;INCLUDES;DEPENDS;WITHOUT")
-  set(tiers scalar)
-  if(CMAKE_SYSTEM_PROCESSOR MATCHES "^(x86_64|AMD64|amd64)$")
-    list(APPEND tiers sse2 avx2 avx512)
-  elseif(CMAKE_SYSTEM_PROCESSOR MATCHES "^(aarch64|arm64|ARM64)$")
-    list(APPEND tiers neon)
-  endif()
-  if(arg_WITHOUT)
-    list(REMOVE_ITEM tiers ${arg_WITHOUT})
-  endif()
+  cmake_parse_arguments(PARSE_ARGV 1 arg "" "CORE;HEADER;MAIN" "SOURCES;LIBRARIES;INCLUDES;DEPENDS")
+  dostext_tiers_here(tiers)
   add_custom_target(${program}_bench_programs)
   foreach(tier IN LISTS tiers)
     set(core ${arg_CORE}_${tier})

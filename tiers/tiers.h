@@ -21,17 +21,22 @@
 
 namespace tiers {
 
-enum class tier : std::uint8_t { scalar, sse2, avx2, avx512, neon };
+// The tiers, as tier_list.inc lists them.
+enum class tier : std::uint8_t {
+#define TIERS_TIER(name, processor, features) name,
+#include "tier_list.inc"
+#undef TIERS_TIER
+};
+
+inline constexpr std::string_view tier_names[] = {
+#define TIERS_TIER(name, processor, features) #name,
+#include "tier_list.inc"
+#undef TIERS_TIER
+};
+inline constexpr std::size_t tier_count = std::size(tier_names);
 
 constexpr std::string_view tier_name(tier t) {
-  switch (t) {
-    case tier::scalar: return "scalar";
-    case tier::sse2: return "sse2";
-    case tier::avx2: return "avx2";
-    case tier::avx512: return "avx512";
-    case tier::neon: return "neon";
-  }
-  return "?";
+  return static_cast<std::size_t>(t) < tier_count ? tier_names[static_cast<std::size_t>(t)] : "?";
 }
 
 // The vector tiers are built for x86-64 (SSE2, AVX2, AVX-512) and AArch64
@@ -148,11 +153,10 @@ TIERS_RULE std::uint64_t bits64(mask_of mask_at) {
 
 constexpr feature_set tier_features(tier t) {
   switch (t) {
-    case tier::scalar: return {};
-    case tier::sse2: return {feature::sse2};
-    case tier::avx2: return feature_set::parse(TIERS_AVX2_TARGET);
-    case tier::avx512: return feature_set::parse(TIERS_AVX512_TARGET);
-    case tier::neon: return {feature::neon};
+#define TIERS_TIER(name, processor, features) \
+  case tier::name: return feature_set::parse(features);
+#include "tier_list.inc"
+#undef TIERS_TIER
   }
   return {};
 }
@@ -233,7 +237,7 @@ struct offer {
   feature_set needs;
 };
 struct offers {
-  std::array<offer, 5> items{};
+  std::array<offer, tier_count> items{};
   std::size_t count = 0;
   const offer* begin() const { return items.data(); }
   const offer* end() const { return items.data() + count; }

@@ -46,7 +46,7 @@ done
 for program in rustik abctally wordsift; do
   [[ -x $scratch/build/$program ]] || fail "make without apt-get built no $program"
 done
-grep -q '^install-deps: .*: cmake make g++$' "$scratch/make.log" ||
+grep -q '^install-deps: .*: cmake make g++ dpkg-dev$' "$scratch/make.log" ||
   fail "make without apt-get did not name the packages: $(head -3 "$scratch/make.log")"
 # What is left to read is what matters: no line of the recursive make calls.
 ! grep -q 'Entering directory\|Leaving directory' "$scratch/make.log" ||
