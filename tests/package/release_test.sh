@@ -37,7 +37,7 @@ for arch in "${architectures[@]}"; do
   deb=$release/dostext_${version}_$arch.deb
   # As Debian's own packages are checked: no error or warning, and none of
   # the tags that show a program built or stripped otherwise than Debian does.
-  lintian --pedantic -I --fail-on error,warning "$deb" > "$work/lintian-$arch" 2>&1 ||
+  lintian --allow-root --pedantic -I --fail-on error,warning "$deb" > "$work/lintian-$arch" 2>&1 ||
     fail "lintian ($arch): $(cat "$work/lintian-$arch")"
   ! grep -E 'hardening-no-|binary-has-unneeded-section' "$work/lintian-$arch" ||
     fail "the $arch programs are not built as Debian builds them"
