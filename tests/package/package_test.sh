@@ -51,6 +51,10 @@ check_installed() {
 
   # The help screens send the reader to the README; the licence is LICENSE's.
   cmp -s <(zcat "$doc/README.md.gz") "$source/README.md" || fail "$doc/README.md.gz is not the README"
+  # The pictures it shows, beside it where its links point.
+  for picture in $(grep -o '(docs/[^)]*\.png)' "$source/README.md" | tr -d '()'); do
+    cmp -s "$doc/$picture" "$source/$picture" || fail "$doc/$picture, a picture the README shows, is not installed"
+  done
   [[ $(head -1 "$doc/copyright") == "Format: https://www.debian.org/doc/packaging-manuals/copyright-format/1.0/" ]] ||
     fail "$doc/copyright is not machine-readable: $(head -1 "$doc/copyright")"
   # Its licence paragraph, the indent taken off, is LICENSE after the holder's line.
