@@ -211,7 +211,7 @@ for row in "${static_targets[@]}"; do
     man --warnings -E UTF-8 -l "$dir/$program.1" 2>&1 > /dev/null | { ! grep .; } || fail "$folder/$program.1 renders with warnings"
   done
   for file in README.md LICENSE $pictures; do cmp -s "$dir/$file" "$source/$file" || fail "$folder/$file is not the source's"; done
-  echo "$arch: $(file -b "$dir/rustik" | cut -d, -f1-2,4)"
+  echo "$arch: $(file -b "$dir/rustik" | sed 's/, BuildID[^,]*//')"
 done
 # The x86-64 programs choose their instructions as they start: under qemu's
 # plain x86-64 (SSE2 alone) they give what they give here (AVX-512 on a
@@ -220,8 +220,8 @@ done
 dir=$work/static-x86_64/dostext-$version-x86_64-linux
 head -c 1000000 "$dir/abctally" > "$work/binary-input"
 for program in "rustik < $work/binary-input" "abctally $work/binary-input" "wordsift $work/binary-input 4"; do
-  native=$(cd "$dir" && setsid env -u TERM sh -c "./$program" < /dev/null 2>&1 | sha256sum)
-  emulated=$(cd "$dir" && setsid env -u TERM sh -c "qemu-x86_64-static -cpu qemu64 ./$program" < /dev/null 2>&1 | sha256sum)
+  native=$(cd "$dir" && setsid env -u TERM sh -c "./$program; echo exit \$?" < /dev/null 2>&1 | sha256sum)
+  emulated=$(cd "$dir" && setsid env -u TERM sh -c "qemu-x86_64-static -cpu qemu64 ./$program; echo exit \$?" < /dev/null 2>&1 | sha256sum)
   [[ $native == "$emulated" ]] || fail "$program: another result with SSE2 alone"
 done
 
