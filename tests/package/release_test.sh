@@ -236,11 +236,12 @@ for row in "${static_targets[@]}"; do
   [[ $(rpm -qp --qf '%{ARCH} %{VERSION}' "$rpm" 2> /dev/null) == "$rpm_arch $version" ]] || fail "$rpm is not of $rpm_arch, version $version"
   root=$work/rpm-$arch
   # An empty root with its own database; --ignorearch for another
-  # processor's package (rpm installs its own processor's alone).
+  # processor's package (rpm installs its own processor's alone), and
+  # --force-debian for Debian's rpm, which would rather see alien used.
   mkdir -p "$root"
-  in_root=(rpm --force-debian --root "$root" --dbpath /var/lib/rpm)
+  in_root=(rpm --root "$root" --dbpath /var/lib/rpm)
   "${in_root[@]}" --initdb
-  "${in_root[@]}" -i --ignorearch "$rpm" || fail "rpm -i ($arch) failed"
+  "${in_root[@]}" --force-debian -i --ignorearch "$rpm" || fail "rpm -i ($arch) failed"
   (cd "$root" && find . ! -type d ! -path './var/lib/rpm/*' | sed 's|^\.||' | sort) > "$work/rpm-$arch-files"
   "${in_root[@]}" -ql dostext | sort | while read -r name; do [[ -d $root$name ]] || echo "$name"; done | diff "$work/rpm-$arch-files" - ||
     fail "rpm -i ($arch) put other files than the package's"
@@ -274,7 +275,7 @@ done
 for row in "${static_targets[@]}"; do
   read -r _ arch _ <<< "$row"
   root=$work/rpm-$arch
-  rpm --force-debian --root "$root" --dbpath /var/lib/rpm -e dostext || fail "rpm -e ($arch) failed"
+  rpm --root "$root" --dbpath /var/lib/rpm --force-debian -e dostext || fail "rpm -e ($arch) failed"
   left=$(cd "$root" && find . ! -type d ! -path './var/lib/rpm/*'; find . -name dostext)
   [[ -z $left ]] || fail "rpm -e ($arch) left $left"
 done
