@@ -78,6 +78,10 @@ run_make() { make -s -C "$source" BUILD="$build" CMAKE_ARGS="-DCMAKE_CXX_COMPILE
 
 echo "== make install into a DESTDIR, make uninstall"
 run_make install uninstall DESTDIR="$destdir" PREFIX=/opt/dostext
+# Built from scratch, the programs come with no warning or note of the
+# compiler's (GCC's on the ABI of 32-byte vectors was one), nothing that
+# their builder could act on.
+! grep -iE 'warning|note:' "$scratch/make.log" > "$scratch/noise" || fail "make prints: $(head -5 "$scratch/noise")"
 [[ $(cd "$destdir" && find . | sort) == "$before" ]] || fail "make uninstall left $(cd "$destdir" && find . | sort)"
 
 echo "== make install, make deb, make uninstall"
@@ -101,9 +105,9 @@ arch=$(dpkg --print-architecture)
 [[ $(dpkg-deb -f "$deb" Description) == *wordsift* ]] || fail "Description: $(dpkg-deb -f "$deb" Description)"
 # Errors and warnings alike: no copyright, no changelog, a description line
 # too long, unstripped programs.
-lintian --fail-on error,warning "$deb" > "$scratch/lintian" 2>&1 || fail "lintian: $(cat "$scratch/lintian")"
+lintian --allow-root --fail-on error,warning "$deb" > "$scratch/lintian" 2>&1 || fail "lintian: $(cat "$scratch/lintian")"
 # Debian's hardening, the unneeded .comment, and our overrides still needed.
-lintian --pedantic -I "$deb" > "$scratch/lintian" 2>&1 || true
+lintian --allow-root --pedantic -I "$deb" > "$scratch/lintian" 2>&1 || true
 ! grep -E 'hardening-|binary-has-unneeded-section|unused-override|mismatched-override' "$scratch/lintian" ||
   fail "lintian --pedantic -I: $(cat "$scratch/lintian")"
 dpkg-deb -c "$deb" > "$scratch/contents"

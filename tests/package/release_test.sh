@@ -295,4 +295,9 @@ env -u MAKEFLAGS -u MFLAGS -u MAKELEVEL -u BUILD -u RELEASE_BUILD -u SOURCE_DATE
   make -s -C "$work/archive/dostext-$version" release JOBS="$jobs" > "$work/archive.log" 2>&1 ||
   { tail -n 30 "$work/archive.log" >&2; fail "make release fails in the source archive"; }
 diff -r "$release" "$work/archive/dostext-$version/build/release" || fail "the source archive makes another release"
+# A release from scratch says nothing its user could act on: no compiler
+# warning or note (GCC's on the ABI of 32-byte vectors was one), nor
+# lintian's on running as root.
+! grep -iE 'warning|note:|not recommended' "$work/archive.log" > "$work/archive-noise" ||
+  fail "make release in the source archive prints: $(head -5 "$work/archive-noise")"
 echo "release_test: all well"
