@@ -204,8 +204,9 @@ test-cross:
 
 # --- Release -----------------------------------------------------------------
 # The downloads, into $(BUILD)/release/ with their SHA256SUMS: the Debian
-# packages (amd64 and the six other Linux targets), the FreeDOS package
-# DOSTEXT.ZIP, the 64- and 32-bit Windows zips and the source.
+# packages (amd64 and the six other Linux targets), the static programs of
+# each of those processors as a tarball and an .rpm package, the FreeDOS
+# package DOSTEXT.ZIP, the 64- and 32-bit Windows zips and the source.
 # Reproducible: built from scratch in $(RELEASE_BUILD)/ with the time of
 # the last commit (or SOURCE_DATE_EPOCH; in the source archive, the time
 # its file SOURCE_DATE_EPOCH holds), the same bytes wherever and whenever

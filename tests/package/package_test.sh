@@ -51,6 +51,10 @@ check_installed() {
 
   # The help screens send the reader to the README; the licence is LICENSE's.
   cmp -s <(zcat "$doc/README.md.gz") "$source/README.md" || fail "$doc/README.md.gz is not the README"
+  # The pictures it shows, beside it where its links point.
+  for picture in $(grep -o '(docs/[^)]*\.png)' "$source/README.md" | tr -d '()'); do
+    cmp -s "$doc/$picture" "$source/$picture" || fail "$doc/$picture, a picture the README shows, is not installed"
+  done
   [[ $(head -1 "$doc/copyright") == "Format: https://www.debian.org/doc/packaging-manuals/copyright-format/1.0/" ]] ||
     fail "$doc/copyright is not machine-readable: $(head -1 "$doc/copyright")"
   # Its licence paragraph, the indent taken off, is LICENSE after the holder's line.
@@ -74,6 +78,10 @@ run_make() { make -s -C "$source" BUILD="$build" CMAKE_ARGS="-DCMAKE_CXX_COMPILE
 
 echo "== make install into a DESTDIR, make uninstall"
 run_make install uninstall DESTDIR="$destdir" PREFIX=/opt/dostext
+# Built from scratch, the programs come with no warning or note of the
+# compiler's (GCC's on the ABI of 32-byte vectors was one), nothing that
+# their builder could act on.
+! grep -iE 'warning|note:' "$scratch/make.log" > "$scratch/noise" || fail "make prints: $(head -5 "$scratch/noise")"
 [[ $(cd "$destdir" && find . | sort) == "$before" ]] || fail "make uninstall left $(cd "$destdir" && find . | sort)"
 
 echo "== make install, make deb, make uninstall"
@@ -97,9 +105,9 @@ arch=$(dpkg --print-architecture)
 [[ $(dpkg-deb -f "$deb" Description) == *wordsift* ]] || fail "Description: $(dpkg-deb -f "$deb" Description)"
 # Errors and warnings alike: no copyright, no changelog, a description line
 # too long, unstripped programs.
-lintian --fail-on error,warning "$deb" > "$scratch/lintian" 2>&1 || fail "lintian: $(cat "$scratch/lintian")"
+lintian --allow-root --fail-on error,warning "$deb" > "$scratch/lintian" 2>&1 || fail "lintian: $(cat "$scratch/lintian")"
 # Debian's hardening, the unneeded .comment, and our overrides still needed.
-lintian --pedantic -I "$deb" > "$scratch/lintian" 2>&1 || true
+lintian --allow-root --pedantic -I "$deb" > "$scratch/lintian" 2>&1 || true
 ! grep -E 'hardening-|binary-has-unneeded-section|unused-override|mismatched-override' "$scratch/lintian" ||
   fail "lintian --pedantic -I: $(cat "$scratch/lintian")"
 dpkg-deb -c "$deb" > "$scratch/contents"

@@ -24,11 +24,20 @@ linux_targets=(arm64 armhf i386 ppc64el s390x riscv64)
 architectures=("$(dpkg --print-architecture)" "${linux_targets[@]}")
 debs=()
 for arch in "${architectures[@]}"; do debs+=("dostext_${version}_$arch.deb"); done
+# The static programs of each processor: its Debian name, the name other
+# systems give it (the tarball's), and rpm's (the package's).
+static_targets=("amd64 x86_64 x86_64" "arm64 aarch64 aarch64" "armhf armv7 armv7hl" "i386 i686 i686"
+                "ppc64el ppc64le ppc64le" "s390x s390x s390x" "riscv64 riscv64 riscv64")
+statics=()
+for row in "${static_targets[@]}"; do
+  read -r _ arch rpm_arch <<< "$row"
+  statics+=("dostext-$version-$arch-linux.tar.gz" "dostext-$version-1.$rpm_arch.rpm")
+done
 
 echo "== the files and their sums"
 (cd "$release" && ls) > "$work/files"
 diff "$work/files" <(printf '%s\n' DOSTEXT.ZIP SHA256SUMS "dostext-$version-win64.zip" "dostext-$version-win32.zip" \
-  "dostext-$version-web.zip" "dostext-$version.tar.gz" "${debs[@]}" | sort) ||
+  "dostext-$version-web.zip" "dostext-$version.tar.gz" "${debs[@]}" "${statics[@]}" | sort) ||
   fail "the release holds other files than these"
 (cd "$release" && sha256sum --quiet -c SHA256SUMS) || fail "SHA256SUMS does not hold"
 [[ $(wc -l < "$release/SHA256SUMS") == $(( $(wc -l < "$work/files") - 1 )) ]] || fail "SHA256SUMS leaves files out"
@@ -38,7 +47,7 @@ for arch in "${architectures[@]}"; do
   deb=$release/dostext_${version}_$arch.deb
   # As Debian's own packages are checked: no error or warning, and none of
   # the tags that show a program built or stripped otherwise than Debian does.
-  lintian --pedantic -I --fail-on error,warning "$deb" > "$work/lintian-$arch" 2>&1 ||
+  lintian --allow-root --pedantic -I --fail-on error,warning "$deb" > "$work/lintian-$arch" 2>&1 ||
     fail "lintian ($arch): $(cat "$work/lintian-$arch")"
   ! grep -E 'hardening-no-|binary-has-unneeded-section' "$work/lintian-$arch" ||
     fail "the $arch programs are not built as Debian builds them"
@@ -64,7 +73,7 @@ check_dos_text() {
 # first, and none of what only Linux has), the system's own README and the
 # licence, as CR LF copies of the files in the tree.
 check_texts() {
-  local system=$1 dir=$2 page
+  local system=$1 dir=$2 bits=${3:-} page
   for page in RUSTIK ABCTALLY WORDSIFT; do
     check_dos_text "$dir/$page.TXT"
     grep -q "^NAME"$'\r$' "$dir/$page.TXT" || fail "$dir/$page.TXT is no manual page"
@@ -73,7 +82,7 @@ check_texts() {
     grep -q '^ *C:\\>' "$dir/$page.TXT" || fail "$dir/$page.TXT shows no example at a C:\\> prompt"
   done
   check_dos_text "$dir/README.TXT"
-  cmp -s "$dir/README.TXT" <(sed "s/@VERSION@/$version/g; s/\$/\r/" "$source/man/$system/README.TXT") ||
+  cmp -s "$dir/README.TXT" <(sed "s/@VERSION@/$version/g; s/@BITS@/$bits/g; s/\$/\r/" "$source/man/$system/README.TXT") ||
     fail "$dir/README.TXT is not man/$system/README.TXT"
   check_dos_text "$dir/LICENSE.TXT"
   cmp -s "$dir/LICENSE.TXT" <(sed 's/$/\r/' "$source/LICENSE") || fail "$dir/LICENSE.TXT is not LICENSE"
@@ -100,9 +109,14 @@ lsm=$work/dos/APPINFO/DOSTEXT.LSM
 check_dos_text "$lsm"
 tr -d '\r' < "$lsm" > "$work/lsm"
 [[ $(head -1 "$work/lsm") == Begin3 && $(tail -1 "$work/lsm") == End ]] || fail "DOSTEXT.LSM is no Begin3 ... End record"
-for field in Title Version Entered-date Description Keywords Author Maintained-by Platforms Copying-policy; do
+# The fields of the FreeDOS package index, each filled, in its order.
+lsm_fields=(Title Version Entered-date Description Summary Keywords Author Maintained-by Primary-site Alternate-site
+            Original-site Platforms Copying-policy)
+for field in "${lsm_fields[@]}"; do
   grep -q "^$field: *[^ ]" "$work/lsm" || fail "DOSTEXT.LSM has no $field"
 done
+[[ $(sed -n 's/^\([A-Za-z-]*\):.*/\1/p' "$work/lsm" | tr '\n' ' ') == "${lsm_fields[*]} " ]] ||
+  fail "DOSTEXT.LSM's fields are not FreeDOS's, in its order"
 # FreeDOS's conventions: every field on one line; the title as a name is written.
 ! grep -q '^[[:space:]]' "$work/lsm" || fail "DOSTEXT.LSM has a field that runs onto another line"
 grep -q '^Title: *[A-Z]' "$work/lsm" || fail "DOSTEXT.LSM's Title does not start with a capital"
@@ -134,7 +148,13 @@ NAMES
   unzip -q "$zip" -d "$work/win$bits"
   local dir=$work/win$bits/$folder
   for name in rustik abctally wordsift readme license; do mv "$dir/$name.txt" "$dir/${name^^}.TXT"; done
-  check_texts windows "$dir"
+  check_texts windows "$dir" "$bits"
+  # The README of this zip, not of the other: its programs' bitness and its
+  # own folder.
+  local other=$(( bits == 64 ? 32 : 64 ))
+  grep -q "programs are $bits-bit" "$dir/README.TXT" || fail "$folder/readme.txt does not say its programs are $bits-bit"
+  ! grep -qE "win$other|$other-bit" "$dir/README.TXT" || fail "$folder/readme.txt speaks of the $other-bit zip"
+  grep -qF "dostext-$version-win$bits" "$dir/README.TXT" || fail "$folder/readme.txt does not name its folder"
   for name in rustik abctally wordsift readme license; do mv "$dir/${name^^}.TXT" "$dir/$name.txt"; done
   local format=pei-x86-64
   (( bits == 32 )) && format=pei-i386
@@ -168,6 +188,99 @@ for i in "${!linux_targets[@]}"; do
   echo "${linux_targets[$i]}: $(grep -o '[0-9]*% tests passed.*' "$work/deb-${linux_targets[$i]}.log")"
 done
 
+echo "== the static tarballs"
+pictures=$(cd "$source" && ls docs/*.png)
+for row in "${static_targets[@]}"; do
+  read -r target arch _ <<< "$row"
+  folder=dostext-$version-$arch-linux
+  tarball=$release/$folder.tar.gz
+  # One top folder: the programs, their pages, the README with the pictures
+  # it shows, the licence; every entry root's.
+  tar -tzf "$tarball" | sort > "$work/$arch-names"
+  diff "$work/$arch-names" <({ echo "$folder/" "$folder/docs/" "$folder/README.md" "$folder/LICENSE"
+    for program in rustik abctally wordsift; do echo "$folder/$program" "$folder/$program.1"; done
+    for picture in $pictures; do echo "$folder/$picture"; done; } | tr ' ' '\n' | sort) ||
+    fail "$folder.tar.gz holds other files than these"
+  [[ $(tar --numeric-owner -tvzf "$tarball" | awk '{ print $2 }' | sort -u) == 0/0 ]] || fail "$folder.tar.gz has entries not root's"
+  mkdir -p "$work/static-$arch"
+  tar -xzf "$tarball" -C "$work/static-$arch"
+  dir=$work/static-$arch/$folder
+  for program in rustik abctally wordsift; do
+    description=$(file -b "$dir/$program")
+    [[ $description == *", statically linked, "* && $description == *", stripped" ]] ||
+      fail "$folder/$program is not a stripped static program: $description"
+    man --warnings -E UTF-8 -l "$dir/$program.1" 2>&1 > /dev/null | { ! grep .; } || fail "$folder/$program.1 renders with warnings"
+  done
+  for file in README.md LICENSE $pictures; do cmp -s "$dir/$file" "$source/$file" || fail "$folder/$file is not the source's"; done
+  echo "$arch: $(file -b "$dir/rustik" | sed 's/, BuildID[^,]*//')"
+done
+# The x86-64 programs choose their instructions as they start: under qemu's
+# plain x86-64 (SSE2 alone) they give what they give here (AVX-512 on a
+# processor that has it), where a program built for a wider set would stop
+# at its first instruction of it.
+dir=$work/static-x86_64/dostext-$version-x86_64-linux
+head -c 1000000 "$dir/abctally" > "$work/binary-input"
+for program in "rustik < $work/binary-input" "abctally $work/binary-input" "wordsift $work/binary-input 4"; do
+  native=$(cd "$dir" && setsid env -u TERM sh -c "./$program; echo exit \$?" < /dev/null 2>&1 | sha256sum)
+  emulated=$(cd "$dir" && setsid env -u TERM sh -c "qemu-x86_64-static -cpu qemu64 ./$program; echo exit \$?" < /dev/null 2>&1 | sha256sum)
+  [[ $native == "$emulated" ]] || fail "$program: another result with SSE2 alone"
+done
+
+echo "== the .rpm packages: rpmlint, rpm -i into an empty root, rpm -e"
+for row in "${static_targets[@]}"; do
+  read -r target arch rpm_arch <<< "$row"
+  rpm=$release/dostext-$version-1.$rpm_arch.rpm
+  # rpmlint's settings are the release's; no error, and the warnings it
+  # gives are the ones packaging/rpmlint.toml explains.
+  rpmlint -c "$source/packaging/rpmlint.toml" "$rpm" > "$work/rpmlint-$arch" 2>&1 || fail "rpmlint ($arch): $(cat "$work/rpmlint-$arch")"
+  ! grep ': [EW]: ' "$work/rpmlint-$arch" | grep -v ': W: no-manual-page-for-binary ' || fail "rpmlint ($arch) warns"
+  [[ $(rpm -qp --qf '%{ARCH} %{VERSION}' "$rpm" 2> /dev/null) == "$rpm_arch $version" ]] || fail "$rpm is not of $rpm_arch, version $version"
+  root=$work/rpm-$arch
+  # An empty root with its own database; --ignorearch for another
+  # processor's package (rpm installs its own processor's alone), and
+  # --force-debian for Debian's rpm, which would rather see alien used.
+  mkdir -p "$root"
+  in_root=(rpm --root "$root" --dbpath /var/lib/rpm)
+  "${in_root[@]}" --initdb
+  "${in_root[@]}" --force-debian -i --ignorearch "$rpm" || fail "rpm -i ($arch) failed"
+  (cd "$root" && find . ! -type d ! -path './var/lib/rpm/*' | sed 's|^\.||' | sort) > "$work/rpm-$arch-files"
+  "${in_root[@]}" -ql dostext | sort | while read -r name; do [[ -d $root$name ]] || echo "$name"; done | diff "$work/rpm-$arch-files" - ||
+    fail "rpm -i ($arch) put other files than the package's"
+  for program in rustik abctally wordsift; do
+    cmp -s "$root/usr/bin/$program" "$work/static-$arch/dostext-$version-$arch-linux/$program" ||
+      fail "the $arch package's $program is not the tarball's"
+  done
+  cmp -s <(zcat "$root/usr/share/man/man1/rustik.1.gz") "$work/static-$arch/dostext-$version-$arch-linux/rustik.1" ||
+    fail "the $arch package's rustik.1.gz is not the tarball's page"
+  for picture in $pictures; do [[ -f $root/usr/share/doc/dostext/$picture ]] || fail "the $arch package has no $picture beside the README"; done
+done
+
+echo "== the static programs as unpacked and as installed by rpm, natively or under qemu, no library of the target anywhere"
+runs=()
+for row in "${static_targets[@]}"; do
+  read -r target arch _ <<< "$row"
+  runs+=("$target static-$arch/dostext-$version-$arch-linux" "$target rpm-$arch/usr/bin")
+done
+pids=()
+for i in "${!runs[@]}"; do
+  read -r target programs <<< "${runs[$i]}"
+  "$source/tests/cross/run" --static-programs "$target" "$work/$programs" "$work/static-host-$i" "$jobs" \
+    > "$work/static-$i.log" 2>&1 &
+  pids+=($!)
+done
+for i in "${!runs[@]}"; do
+  wait "${pids[$i]}" || { cat "$work/static-$i.log" >&2; fail "the static programs of ${runs[$i]} failed their cases"; }
+  echo "${runs[$i]#* }: $(grep -o '[0-9]*% tests passed.*' "$work/static-$i.log")"
+done
+# rpm -e takes away every file it put there, and the folders of its own.
+for row in "${static_targets[@]}"; do
+  read -r _ arch _ <<< "$row"
+  root=$work/rpm-$arch
+  rpm --root "$root" --dbpath /var/lib/rpm --force-debian -e dostext || fail "rpm -e ($arch) failed"
+  left=$(cd "$root" && find . ! -type d ! -path './var/lib/rpm/*'; find . -name dostext)
+  [[ -z $left ]] || fail "rpm -e ($arch) left $left"
+done
+
 echo "== the DOS programs as unpacked, in DOSBox"
 # make test-dos, on the unpacked BIN folder instead of the DOS build's
 # programs (the build still gives the test-only screen copier).
@@ -196,4 +309,9 @@ env -u MAKEFLAGS -u MFLAGS -u MAKELEVEL -u BUILD -u RELEASE_BUILD -u SOURCE_DATE
   make -s -C "$work/archive/dostext-$version" release JOBS="$jobs" > "$work/archive.log" 2>&1 ||
   { tail -n 30 "$work/archive.log" >&2; fail "make release fails in the source archive"; }
 diff -r "$release" "$work/archive/dostext-$version/build/release" || fail "the source archive makes another release"
+# A release from scratch says nothing its user could act on: no compiler
+# warning or note (GCC's on the ABI of 32-byte vectors was one), nor
+# lintian's on running as root.
+! grep -iE 'warning|note:|not recommended' "$work/archive.log" > "$work/archive-noise" ||
+  fail "make release in the source archive prints: $(head -5 "$work/archive-noise")"
 echo "release_test: all well"

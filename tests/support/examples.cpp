@@ -67,7 +67,85 @@ example_session session_of(const std::vector<std::string>& block, const std::str
   return session;
 }
 
+std::vector<std::string> words_of(std::string_view text) {
+  std::vector<std::string> words;
+  std::string word;
+  for (char c : text) {
+    if (c == ' ' || c == '\t') {
+      if (!word.empty()) words.push_back(std::move(word));
+      word.clear();
+    } else {
+      word += c;
+    }
+  }
+  if (!word.empty()) words.push_back(std::move(word));
+  return words;
+}
+
+std::string lower(std::string text) {
+  for (char& c : text)
+    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+  return text;
+}
+
+bool is_program(const std::string& word) {
+  const std::string name = lower(word);
+  return name == "rustik" || name == "abctally" || name == "wordsift";
+}
+
+bool is_code(const std::string& word) {
+  return !word.empty() && word.size() <= 3 && word.find_first_not_of("0123456789") == std::string::npos;
+}
+
+// An alternative in the parentheses as a command's arguments, or false when
+// it is not one (words of prose, such as "usage screen").
+bool command_of(const std::string& program, std::string_view alternative, std::vector<std::string>& arguments) {
+  arguments.clear();
+  std::vector<std::string> words = words_of(alternative);
+  if (words.size() == 2 && words[0] == "no" && words[1] == "argument") return true;
+  if (!words.empty() && lower(words[0]) == program) words.erase(words.begin());
+  for (const std::string& word : words)
+    if (!(word.starts_with('/') || word == "FILE" || is_code(word))) return false;
+  arguments = words;
+  return !words.empty();
+}
+
 }  // namespace
+
+std::vector<exit_code_claim> exit_code_claims(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  std::vector<exit_code_claim> claims;
+  std::string program;  // of the row above, for the rows that give only a code
+  const std::vector<std::string> lines = lines_of(text);
+  for (std::size_t n = 0; n < lines.size(); ++n) {
+    std::string row = lines[n];
+    for (char& c : row)
+      if (c == '|' || c == '`') c = ' ';
+    std::vector<std::string> words = words_of(row);
+    if (words.empty()) continue;
+    if (is_program(words[0])) {
+      program = lower(words[0]);
+      words.erase(words.begin());
+    } else if (!is_code(words[0])) {
+      program.clear();
+      continue;
+    }
+    if (program.empty() || words.empty() || !is_code(words[0])) continue;
+    const std::size_t close = row.find_last_not_of(' ');
+    const std::size_t open = row.rfind('(');
+    if (row[close] != ')' || open == std::string::npos) continue;
+    std::string_view inside = std::string_view(row).substr(open + 1, close - open - 1);
+    for (;;) {
+      const std::size_t or_at = inside.find(" or ");
+      exit_code_claim claim{path + ":" + std::to_string(n + 1), program, {}, std::stoi(words[0])};
+      if (command_of(program, inside.substr(0, or_at), claim.arguments)) claims.push_back(claim);
+      if (or_at == std::string_view::npos) break;
+      inside.remove_prefix(or_at + 4);
+    }
+  }
+  return claims;
+}
 
 std::vector<std::string> shown_rows(std::vector<std::string> rows) {
   for (std::string& row : rows) row.erase(row.find_last_not_of(' ') + 1);

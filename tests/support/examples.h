@@ -42,6 +42,21 @@ std::vector<example_session> example_sessions(const std::string& path, text_kind
 // dropped from each row, and the blank rows at the end dropped.
 std::vector<std::string> shown_rows(std::vector<std::string> rows);
 
+// A command that a text's table of exit codes names beside a code, as in
+// "2 the help screen has been shown (WORDSIFT FILE /? or no argument)" or
+// "| rustik | 2 | keyword table printed (`/w`) |": each alternative in the
+// parentheses that end a row of a program's code, "no argument" or the
+// program's arguments (switches, numbers, FILE for a file that exists).
+struct exit_code_claim {
+  std::string where;  // file:line
+  std::string program;  // in lower case
+  std::vector<std::string> arguments;
+  int exit_code = 0;
+};
+
+// The claims of the file at path; none when it cannot be read.
+std::vector<exit_code_claim> exit_code_claims(const std::string& path);
+
 // The rows one a line, numbered, for failure messages.
 std::string numbered(const std::vector<std::string>& rows);
 
