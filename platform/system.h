@@ -81,6 +81,11 @@ bool is_terminal(handle h);
 // it (moves its cursor, changes its colours) rather than showing them.
 bool interprets_escapes(handle h);
 
+// True when h is a terminal that may take bytes 0x80 to 0x9F as C1 control
+// codes (a VT terminal in 8-bit mode), rather than as letters of a code
+// page (a Windows console) or glyphs (DOS's screen).
+bool takes_c1_controls(handle h);
+
 // True when a and b write to one and the same place (`> log 2>&1`), so that
 // what one leaves unfinished on a line, the other continues.
 bool same_destination(handle a, handle b);

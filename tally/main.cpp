@@ -59,7 +59,9 @@ int main(int argc, char** argv) {
 
   const std::string file_name = arguments.size() > 1 ? arguments[1] : "";
   if (file_name.empty()) {
-    err.write(tally::usage_screen(platform::program_path(arguments[0])));
+    // The program's path is a name like any other: its folders are anyone's.
+    err.write(tally::usage_screen(
+        platform::displayable(platform::program_path(arguments[0]), platform::standard_error())));
     return exit_failure;
   }
 

@@ -3,6 +3,8 @@
 //
 // Exit codes: 1 filtered to the end, 2 keyword dump written, 3 a read or
 // write failure (reported on standard error).
+#include <string>
+
 #include "build_stamp.h"
 #include "filter.h"
 #include "input.h"
@@ -40,7 +42,9 @@ int main(int argc, char** argv) {
   // What a line typed at a terminal produces is shown before the next read.
   platform::text_output out(platform::standard_output(), platform::delivery::at_once_on_terminal);
   if (translator::dump_requested(arguments)) {
-    out.write(translator::dump_keywords(platform::program_path(arguments[0]), stamp));
+    // The program's path is a name like any other: its folders are anyone's.
+    const std::string path = platform::displayable(platform::program_path(arguments[0]), platform::standard_output());
+    out.write(translator::dump_keywords(path, stamp));
     return rustik.finish(out, exit_dumped);
   }
   return filter(out);

@@ -69,6 +69,9 @@ bool is_terminal(handle h) {
 // the screen is left as the user typed it.
 bool interprets_escapes(handle) { return false; }
 
+// Bytes 0x80 to 0x9F are letters of the PC's character set.
+bool takes_c1_controls(handle) { return false; }
+
 // COMMAND.COM redirects no standard error: the two meet only on the console.
 bool same_destination(handle a, handle b) {
   const std::uint16_t console = is_device | console_output;

@@ -84,6 +84,8 @@ bool is_terminal(handle h) { return ::isatty(fd_of(h)) == 1; }
 
 bool interprets_escapes(handle h) { return is_terminal(h); }
 
+bool takes_c1_controls(handle h) { return is_terminal(h); }
+
 bool same_destination(handle a, handle b) {
   struct stat first, second;
   return ::fstat(fd_of(a), &first) == 0 && ::fstat(fd_of(b), &second) == 0 && first.st_dev == second.st_dev &&
@@ -127,10 +129,20 @@ std::span<const char* const> start(int argc, char** argv) {
   return {const_cast<const char* const*>(argv), static_cast<std::size_t>(argc)};
 }
 
+// The link is read into a buffer that grows until the whole path fits: a
+// path may be longer than PATH_MAX (folders made one within the other),
+// and readlink cuts it silently at the buffer's end.
 std::string program_path(const char* argv0) {
-  char path[PATH_MAX];
-  ssize_t n = ::readlink("/proc/self/exe", path, sizeof path);
-  if (n > 0 && static_cast<std::size_t>(n) < sizeof path) return std::string(path, static_cast<std::size_t>(n));
+  std::string path(PATH_MAX, '\0');
+  for (;;) {
+    const ssize_t n = ::readlink("/proc/self/exe", path.data(), path.size());
+    if (n <= 0) break;
+    if (static_cast<std::size_t>(n) < path.size()) {
+      path.resize(static_cast<std::size_t>(n));
+      return path;
+    }
+    path.resize(path.size() * 2);
+  }
   return argv0 ? std::string(argv0) : std::string();
 }
 

@@ -174,6 +174,10 @@ bool is_terminal(handle h) {
 // sequences; one without it still acts on BEL and BS. Either way a console.
 bool interprets_escapes(handle h) { return is_terminal(h); }
 
+// The console shows bytes 0x80 to 0x9F as letters of its code page (437:
+// "\x82" is "\xE9"), and its VT parser takes no 8-bit C1 controls.
+bool takes_c1_controls(handle) { return false; }
+
 // A process has one console; a disk file is known by its volume and index.
 // Pipes cannot be told apart here: taken for different ones.
 bool same_destination(handle a, handle b) {
