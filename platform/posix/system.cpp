@@ -18,6 +18,7 @@
 #include <ctime>
 #include <fcntl.h>
 #include <poll.h>
+#include <string_view>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -129,20 +130,40 @@ std::span<const char* const> start(int argc, char** argv) {
   return {const_cast<const char* const*>(argv), static_cast<std::size_t>(argc)};
 }
 
-// The link is read into a buffer that grows until the whole path fits: a
-// path may be longer than PATH_MAX (folders made one within the other),
-// and readlink cuts it silently at the buffer's end.
+namespace {
+
+bool same_file(const char* a, const char* b) {
+  struct stat first, second;
+  return ::stat(a, &first) == 0 && ::stat(b, &second) == 0 && first.st_dev == second.st_dev &&
+         first.st_ino == second.st_ino;
+}
+
+// The program's path made from the folder it was started in and argv0, when
+// argv0 names a path (holds a '/') that is the running program: what the
+// kernel cannot give for a path longer than PATH_MAX, which glibc's getcwd
+// can (it walks up the folders then).
+std::optional<std::string> path_from_start(const char* argv0) {
+  if (argv0 == nullptr || std::strchr(argv0, '/') == nullptr || !same_file(argv0, "/proc/self/exe")) return std::nullopt;
+  std::string_view name(argv0);
+  if (name.front() == '/') return std::string(name);
+  char* folder = ::getcwd(nullptr, 0);
+  if (folder == nullptr) return std::nullopt;
+  std::string path(folder);
+  std::free(folder);
+  while (name.starts_with("./")) name.remove_prefix(2);
+  return path.append("/").append(name);
+}
+
+}  // namespace
+
+// The kernel gives the link's path only up to PATH_MAX (ENAMETOOLONG past
+// it); a longer one is made from where the program was started.
 std::string program_path(const char* argv0) {
-  std::string path(PATH_MAX, '\0');
-  for (;;) {
-    const ssize_t n = ::readlink("/proc/self/exe", path.data(), path.size());
-    if (n <= 0) break;
-    if (static_cast<std::size_t>(n) < path.size()) {
-      path.resize(static_cast<std::size_t>(n));
-      return path;
-    }
-    path.resize(path.size() * 2);
-  }
+  char path[PATH_MAX];
+  const ssize_t n = ::readlink("/proc/self/exe", path, sizeof path);
+  if (n > 0 && static_cast<std::size_t>(n) < sizeof path) return std::string(path, static_cast<std::size_t>(n));
+  if (n < 0 && errno == ENAMETOOLONG)
+    if (std::optional<std::string> started = path_from_start(argv0)) return *started;
   return argv0 ? std::string(argv0) : std::string();
 }
 

@@ -123,6 +123,25 @@ TEST(hostile, odd_file_names) {
   }
 }
 
+// A program in a folder whose path is longer than PATH_MAX (which the
+// kernel does not give for /proc/self/exe) shows that path in full, in
+// rustik's keyword dump and abctally's usage screen.
+TEST(hostile, program_path_beyond_path_max) {
+  temp_dir dir;
+  const std::string folder(200, 'd');
+  std::string deep = dir.path();
+  std::string script = "cd '" + dir.path() + "' && for i in $(seq 30); do mkdir -p " + folder + " && cd " + folder +
+                       " || exit 9; done && cp '" + RUSTIK + "' '" + ABCTALLY + "' . && ";
+  for (int i = 0; i < 30; ++i) deep += "/" + folder;
+  ASSERT_GT(deep.size(), 4096u);
+  auto r = run({"/bin/bash", "-c", script + "./rustik /w"});
+  EXPECT_EQ(r.exit_code, 2) << r.err;
+  EXPECT_TRUE(r.out.starts_with("Word Dump for " + deep + "/rustik (")) << r.out.substr(0, 120);
+  r = run({"/bin/bash", "-c", script + "./abctally"});
+  EXPECT_EQ(r.exit_code, 1);
+  EXPECT_TRUE(r.err.starts_with("ABCTALLY.EXE (" + deep + "/abctally)\r\n")) << r.err.substr(0, 120);
+}
+
 // A name's control bytes are the user's own: into a pipe or a file they go
 // exactly as typed (on a terminal they are shown as '?': names_terminal_test).
 TEST(hostile, control_bytes_of_names_reach_pipes_and_files_as_typed) {
