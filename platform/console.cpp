@@ -47,7 +47,7 @@ bool console::move_cursor(int column, int row) {
 }
 
 cursor_position console::cursor() const {
-  cursor_position at = model_.cursor();
+  cursor_position at = model_.behind_text();
   if (active()) system::ask_cursor(screen_, at);
   return at;
 }

@@ -34,6 +34,9 @@ class console {
   // now: a window made smaller since is taken into account) leaves it
   // where it is.
   bool move_cursor(int column, int row);
+  // The cell behind the text written last, where the next character goes
+  // on a line long enough: off the screen (past its last column) when the
+  // text has filled the line to its end.
   cursor_position cursor() const;
 
   // True when writing to s puts text on this screen.

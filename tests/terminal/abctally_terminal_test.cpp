@@ -44,9 +44,9 @@ TEST(abctally_terminal, chart_screen) {
 // being recorded (in dir, as name.log): it waits for the go-ahead until then.
 class recorded_run {
  public:
-  recorded_run(const std::string& command, const temp_dir& dir, const std::string& name)
+  recorded_run(const std::string& command, const temp_dir& dir, const std::string& name, int columns = 80)
       : log_(dir.path() + "/" + name + ".log"),
-        pane_("while [ ! -e " + name + ".go ]; do sleep 0.02; done; " + command, dir.path()) {
+        pane_("while [ ! -e " + name + ".go ]; do sleep 0.02; done; " + command, dir.path(), columns) {
     pane_.record_output(log_);
     dir.write(name + ".go", "");
   }
@@ -133,6 +133,39 @@ TEST(abctally_terminal, plain_terminal_gets_the_indicator_at_the_screen_pace) {
     EXPECT_EQ(screen[1], "Sorting letter frequency data, please wait....") << plain << ": " << pane.dump();
     EXPECT_EQ(screen[2], "Letter Frequency Chart for big.txt:") << plain << ": " << pane.dump();
     EXPECT_TRUE(screen[3].starts_with("A = 20001000 ")) << plain << ": " << pane.dump();
+  }
+}
+
+// The indicator's cell is the one behind the progress message. A terminal
+// exactly as wide as the message has no such cell (the message ends in the
+// last column): no step is drawn, where one would overwrite the message's
+// last dot; one column more, and every step is drawn in that column.
+TEST(abctally_terminal, indicator_only_where_its_cell_is_on_the_screen) {
+  temp_dir dir;
+  dir.write("big.txt", std::string(3'000'000, 'a'));
+  const std::string message = "Reading file, please wait....";
+  const struct {
+    int columns;
+    bool drawn;
+  } widths[] = {{static_cast<int>(message.size()), false}, {static_cast<int>(message.size()) + 1, true}};
+  for (const auto& width : widths) {
+    const std::string name = "width" + std::to_string(width.columns);
+    recorded_run run(std::string(ABCTALLY) + " big.txt", dir, name, width.columns);
+    const std::string written = run.written("Processing complete.");
+    ASSERT_NE(written.find("Processing complete."), std::string::npos) << name << ": " << run.pane().dump();
+    EXPECT_EQ(run.pane().exit_status(), 0) << name;
+    // From the message to the line end behind it.
+    const std::size_t from = written.find(message);
+    ASSERT_NE(from, std::string::npos) << testing_support::visible(written);
+    const std::string reading = written.substr(from, written.find('\r', from) - from);
+    const std::string cell = "\x1b[1;" + std::to_string(message.size() + 1) + "H";
+    const std::string last_column = "\x1b[1;" + std::to_string(width.columns) + "H";
+    if (width.drawn) {
+      EXPECT_NE(reading.find(cell + "|"), std::string::npos) << name << ": " << testing_support::visible(reading);
+    } else {
+      EXPECT_EQ(reading, message) << name << ": " << testing_support::visible(reading);
+      EXPECT_EQ(reading.find(last_column), std::string::npos) << name;
+    }
   }
 }
 
