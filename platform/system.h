@@ -168,5 +168,10 @@ void place_cursor(const screen& s, cursor_position at);
 bool ask_cursor(const screen& s, cursor_position& at);
 // True when writing to h puts text on the screen.
 bool shows(const screen& s, handle h);
+// True when the screen is the program's to draw on: its terminal's
+// foreground is the program's process group (a job run with `&`, or put in
+// the background, is not; its writes there would stop it with SIGTTOU, or
+// mix with the foreground's). Asked before each drawing.
+bool in_foreground(const screen& s);
 
 }  // namespace platform::system
