@@ -36,6 +36,8 @@ class program {
 
   // Reports the failure; gives the failure code.
   int fail(std::string_view what, system::error_code error) const;
+  // The same for a failure that is no system error: "<name>: <what>".
+  int fail(std::string_view what) const;
   // code once everything written to standard output (out) has reached it;
   // else the write error reported, and the failure code.
   int finish(text_output& out, int code) const;

@@ -90,6 +90,16 @@ bool takes_c1_controls(handle h);
 // what one leaves unfinished on a line, the other continues.
 bool same_destination(handle a, handle b);
 
+// True when output writes into the same regular file that input reads, at
+// a place the reading could still come to, so that the program would read
+// what it wrote (`prog f >> f`, `prog < f >> f`): there is unread data and
+// the output appends (or writes at the end) or writes at or before where
+// the reading stands. A file truncated by the redirection (`prog f > f`)
+// has nothing left to read. Known by the file's identity: device and inode
+// (POSIX), volume serial number and file index (Windows); DOS gives no
+// cheap identity of an open file, and says false.
+bool reads_own_output(handle input, handle output);
+
 // Opens a file for reading, or says why it cannot; a directory cannot be.
 handle open_for_reading(const char* path, error_code& error);
 void close(handle h);

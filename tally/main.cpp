@@ -75,6 +75,8 @@ int main(int argc, char** argv) {
     return exit_failure;
   }
 
+  // The progress message, written onto the file's end, would be counted.
+  if (input.reads_output_of(platform::standard_output())) return abctally.fail(name_on_err + ": input file is output file");
   out.write("Reading file, please wait....");
   const platform::cursor_position spin_cell = screen.cursor();
   tally::progress_spinner spinner(indicator_place(screen, platform::standard_error()));

@@ -22,6 +22,9 @@ constexpr platform::program rustik{"rustik", exit_failure};
 constexpr translator::build_stamp stamp{build_source_path, build_time, build_date};
 
 int filter(platform::text_output& out) {
+  // Translating a file onto its own end would go on until the disk is full.
+  if (platform::standard_input().reads_output_of(platform::standard_output()))
+    return rustik.fail("input file is output file");
   platform::text_input in(platform::standard_input());
   translator::translation_filter filter(translator::line_ends::crlf);  // bytes in text-mode form
   platform::read_result block;

@@ -78,6 +78,11 @@ bool same_destination(handle a, handle b) {
   return (device_information(a) & console) == console && (device_information(b) & console) == console;
 }
 
+// DOS tells nothing cheap of which file a handle is (its System File
+// Table entry is internal and differs by version), and COMMAND.COM's >>
+// is rarely pointed at a program's own input: not checked.
+bool reads_own_output(handle, handle) { return false; }
+
 handle open_for_reading(const char* path, error_code& error) {
   // Some DOS versions (and DOSBox) open a directory as if it were a file.
   registers attributes = dos_call({.ax = 0x4300, .dx = dos::near_offset(path)});

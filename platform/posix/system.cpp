@@ -93,6 +93,18 @@ bool same_destination(handle a, handle b) {
          first.st_ino == second.st_ino;
 }
 
+bool reads_own_output(handle input, handle output) {
+  struct stat in, out;
+  if (::fstat(fd_of(input), &in) != 0 || ::fstat(fd_of(output), &out) != 0 || !S_ISREG(in.st_mode) ||
+      !S_ISREG(out.st_mode) || in.st_dev != out.st_dev || in.st_ino != out.st_ino)
+    return false;
+  const off_t read_at = ::lseek(fd_of(input), 0, SEEK_CUR);
+  if (read_at < 0 || read_at >= in.st_size) return false;  // nothing left to read
+  const int flags = ::fcntl(fd_of(output), F_GETFL);
+  const off_t write_at = ::lseek(fd_of(output), 0, SEEK_CUR);
+  return (flags != -1 && (flags & O_APPEND) != 0) || (write_at >= 0 && (write_at <= read_at || write_at >= in.st_size));
+}
+
 handle open_for_reading(const char* path, error_code& error) {
   int fd = ::open(path, O_RDONLY | O_CLOEXEC);
   if (fd < 0) {

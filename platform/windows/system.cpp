@@ -188,6 +188,23 @@ bool same_destination(handle a, handle b) {
          first.nFileIndexLow == second.nFileIndexLow;
 }
 
+// cmd's >> opens the file and moves to its end: a write at the end appends.
+bool reads_own_output(handle input, handle output) {
+  BY_HANDLE_FILE_INFORMATION in, out;
+  if (GetFileType(handle_of(input)) != FILE_TYPE_DISK || GetFileType(handle_of(output)) != FILE_TYPE_DISK ||
+      !GetFileInformationByHandle(handle_of(input), &in) || !GetFileInformationByHandle(handle_of(output), &out) ||
+      in.dwVolumeSerialNumber != out.dwVolumeSerialNumber || in.nFileIndexHigh != out.nFileIndexHigh ||
+      in.nFileIndexLow != out.nFileIndexLow)
+    return false;
+  LARGE_INTEGER size, read_at, write_at;
+  const LARGE_INTEGER here{};
+  if (!GetFileSizeEx(handle_of(input), &size) || !SetFilePointerEx(handle_of(input), here, &read_at, FILE_CURRENT) ||
+      !SetFilePointerEx(handle_of(output), here, &write_at, FILE_CURRENT))
+    return false;
+  if (read_at.QuadPart >= size.QuadPart) return false;  // nothing left to read
+  return write_at.QuadPart <= read_at.QuadPart || write_at.QuadPart >= size.QuadPart;
+}
+
 // A directory cannot be opened this way (access denied), as it should not.
 handle open_for_reading(const char* path, error_code& error) {
   const std::wstring name = arguments().wide_name(path);

@@ -11,6 +11,7 @@
 #include <thread>
 #include <unistd.h>
 
+#include "program_cases.h"
 #include "program_texts.h"
 #include "run.h"
 
@@ -140,6 +141,55 @@ TEST(hostile, program_path_beyond_path_max) {
   r = run({"/bin/bash", "-c", script + "./abctally"});
   EXPECT_EQ(r.exit_code, 1);
   EXPECT_TRUE(r.err.starts_with("ABCTALLY.EXE (" + deep + "/abctally)\r\n")) << r.err.substr(0, 120);
+}
+
+// A program whose output goes into the regular file it reads, where the
+// reading would come to what it wrote (appended, or written from where the
+// reading starts), refuses before it reads, in one line on standard error,
+// and leaves the file as it was; without the refusal each of these grew
+// until the disk was full (here: until the shell's file size limit).
+// Output that truncates the file first has nothing to meet: abctally then
+// charts an empty file, into it.
+std::string contents(const std::string& file) {
+  std::ifstream in(file, std::ios::binary);
+  return std::string((std::istreambuf_iterator<char>(in)), {});
+}
+
+TEST(hostile, output_into_its_own_input_is_refused) {
+  const std::string text = testing_support::repeated("hello world again\n", 2000);
+  const std::string rustik = RUSTIK, wordsift = WORDSIFT, abctally = ABCTALLY;
+  const struct {
+    std::string command, err;
+    int exit_code;
+  } cases[] = {
+      {wordsift + " f /Q 1 >> f", "wordsift: f: input file is output file\r\n", 3},
+      {rustik + " < f >> f", "rustik: input file is output file\r\n", 3},
+      {rustik + " < f 1<> f", "rustik: input file is output file\r\n", 3},
+      {abctally + " f >> f", "abctally: f: input file is output file\r\n", 1},
+      {wordsift + " f 1<> f", "wordsift: f: input file is output file\r\n", 3},
+  };
+  for (const auto& c : cases) {
+    temp_dir dir;
+    dir.write("f", text);
+    run_options here;
+    here.cwd = dir.path();
+    auto r = run({"/bin/bash", "-c", "ulimit -f 4096; " + c.command}, here);
+    EXPECT_EQ(visible(r.err), visible(c.err)) << c.command;
+    EXPECT_EQ(r.exit_code, c.exit_code) << c.command;
+    EXPECT_EQ(contents(dir.path() + "/f"), text) << c.command;
+  }
+  temp_dir dir;
+  dir.write("f", text);
+  run_options here;
+  here.cwd = dir.path();
+  auto r = run({"/bin/bash", "-c", abctally + " f > f"}, here);
+  EXPECT_EQ(r.exit_code, 0);
+  EXPECT_EQ(r.err, "|");
+  EXPECT_EQ(visible(contents(dir.path() + "/f")), visible(program_cases::chart_case("empty", "f", "").out));
+  // Another file, or the same one read from a pipe, is no such case.
+  r = run({"/bin/bash", "-c", "cat f | " + rustik + " >> f; " + rustik + " < f > g"}, here);
+  EXPECT_EQ(r.err, "");
+  EXPECT_EQ(r.exit_code, 1);
 }
 
 // A name's control bytes are the user's own: into a pipe or a file they go
