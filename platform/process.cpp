@@ -22,6 +22,18 @@ int program::fail(std::string_view what) const {
   return failure_code_;
 }
 
+// Nothing here may allocate: the line is put together in place.
+void out_of_memory(int failure_code) {
+  constexpr std::string_view message = "Not enough memory for this program.\r\n";
+  char line[2 + message.size()] = {'\r', '\n'};
+  stream& err = standard_error();
+  const stream& out = standard_output();
+  const bool own_line = err.line_open() || (out.line_open() && system::same_destination(out.handle(), err.handle()));
+  message.copy(line + 2, message.size());
+  err.write_all(own_line ? std::string_view(line, sizeof line) : message);
+  system::end_process(failure_code);
+}
+
 int program::finish(text_output& out, int code) const {
   if (out.flush()) return code;
   return fail("write error on standard output", out.error());

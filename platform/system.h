@@ -120,6 +120,10 @@ extern const std::size_t file_block_size;
 // there, if empty).
 std::span<const char* const> start(int argc, char** argv);
 
+// Ends the process at once with that exit code, writing out nothing more
+// (what the streams hold in their buffers is lost).
+[[noreturn]] void end_process(int code);
+
 // The full path of the running program, as the system tells it (argv0 when
 // it cannot tell).
 std::string program_path(const char* argv0);

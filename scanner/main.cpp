@@ -61,7 +61,7 @@ int scan_file(const scanner::scan_settings& settings, platform::text_output& out
 }  // namespace
 
 int main(int argc, char** argv) {
-  const auto arguments = platform::start(argc, argv);
+  const auto arguments = platform::start<exit_failure>(argc, argv);
   // On a terminal the words found are shown as each block is scanned.
   platform::text_output out(platform::standard_output(), platform::delivery::at_once_on_terminal);
   auto settings = scanner::parse_arguments(arguments);

@@ -47,7 +47,7 @@ void show(const tally::spin_update& update, platform::console& screen, platform:
 }  // namespace
 
 int main(int argc, char** argv) {
-  const auto arguments = platform::start(argc, argv);
+  const auto arguments = platform::start<exit_failure>(argc, argv);
   platform::console screen = platform::console::open();
   screen.reset();
 

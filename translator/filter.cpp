@@ -109,6 +109,13 @@ void translation_filter::reserve_slice(std::size_t slice) {
   staging_.assign(core::staging_needed(slice) + chunk_alignment, 0);
 }
 
+void translation_filter::reserve(std::size_t block_size) {
+  grow_to(produced_, (std::max(block_size, carry_limit) + carry_limit) * core::growth + core::output_slack);
+  const std::size_t piece = std::min(block_size, piece_limit);
+  grow_to(work_, carry_limit + piece + core::text_padding + chunk_alignment);
+  reserve_slice(std::clamp<std::size_t>(carry_limit + piece, 1, core::max_slice));
+}
+
 char* translation_filter::translate_piece(std::span<const char> piece, char* out) {
   // A carried word fits where the kernel stages an open word whole, and a
   // piece with the word carried into it has offsets that a hit can hold.

@@ -27,6 +27,7 @@ int filter(platform::text_output& out) {
     return rustik.fail("input file is output file");
   platform::text_input in(platform::standard_input());
   translator::translation_filter filter(translator::line_ends::crlf);  // bytes in text-mode form
+  filter.reserve(platform::system::input_block_size);  // short of memory: before any output
   platform::read_result block;
   while (!out.failed() && (block = in.next()).status == platform::read_status::data)
     out.write_raw(filter.push(block.bytes));
@@ -41,7 +42,7 @@ int filter(platform::text_output& out) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  const auto arguments = platform::start(argc, argv);
+  const auto arguments = platform::start<exit_failure>(argc, argv);
   // What a line typed at a terminal produces is shown before the next read.
   platform::text_output out(platform::standard_output(), platform::delivery::at_once_on_terminal);
   if (translator::dump_requested(arguments)) {

@@ -149,6 +149,12 @@ std::string program_path(const char* argv0) {
   return path;
 }
 
+// Service 4Ch, the exit code in AL.
+void end_process(int code) {
+  dos_call({.ax = static_cast<std::uint16_t>(0x4C00 | (code & 0xFF))});
+  __builtin_unreachable();
+}
+
 // The BIOS tick count at 0040h:006Ch.
 std::uint64_t milliseconds() {
   static dos::tick_clock clock;

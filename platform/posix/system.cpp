@@ -179,6 +179,8 @@ std::string program_path(const char* argv0) {
   return argv0 ? std::string(argv0) : std::string();
 }
 
+void end_process(int code) { std::_Exit(code); }
+
 std::uint64_t milliseconds() {
   timespec now{};
   ::clock_gettime(CLOCK_MONOTONIC, &now);

@@ -258,6 +258,8 @@ std::string program_path(const char* argv0) {
   return argv0 ? std::string(argv0) : std::string();
 }
 
+void end_process(int code) { ExitProcess(static_cast<UINT>(code)); }
+
 const error_code read_fault(ERROR_READ_FAULT);
 const error_code write_fault(ERROR_WRITE_FAULT);
 

@@ -192,6 +192,58 @@ TEST(hostile, output_into_its_own_input_is_refused) {
   EXPECT_EQ(r.exit_code, 1);
 }
 
+#if defined(__SANITIZE_ADDRESS__)
+constexpr bool address_sanitizer = true;
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+constexpr bool address_sanitizer = true;
+#else
+constexpr bool address_sanitizer = false;
+#endif
+#else
+constexpr bool address_sanitizer = false;
+#endif
+
+// Short of memory (ulimit -v), each program either runs as ever or ends
+// with one line and its failure code, having written nothing: it takes
+// the memory for its blocks before it writes. The test finds the smallest
+// limit at which each one still runs, and runs it one page below that.
+TEST(hostile, too_little_memory_is_one_line_and_the_failure_code) {
+  if (address_sanitizer) GTEST_SKIP() << "AddressSanitizer reserves terabytes of address space: no ulimit -v fits it";
+  temp_dir dir;
+  const std::string text = testing_support::repeated("it is walking and talking, the hello world again\n", 2700);
+  dir.write("t", text);
+  const struct {
+    std::string command;  // run with its memory limited
+    int done_code, failure_code;
+  } programs[] = {{std::string("cat t | (ulimit -v $LIMIT; exec ") + RUSTIK + ")", 1, 3},
+                  {std::string("ulimit -v $LIMIT; exec ") + WORDSIFT + " t", 1, 3},
+                  {std::string("ulimit -v $LIMIT; exec ") + ABCTALLY + " t", 0, 1}};
+  for (const auto& p : programs) {
+    run_options here;
+    here.cwd = dir.path();
+    const auto run_with = [&](long limit) {
+      run_options limited = here;
+      limited.env.push_back("LIMIT=" + std::to_string(limit));
+      return run({"/bin/bash", "-c", p.command}, limited);
+    };
+    const run_result unlimited = run_with(1 << 20);
+    ASSERT_EQ(unlimited.exit_code, p.done_code) << p.command;
+    long runs = 1 << 20, fails = 256;  // KiB
+    ASSERT_NE(run_with(fails).exit_code, p.done_code) << p.command;
+    while (runs - fails > 4) {
+      const long limit = (runs + fails) / 2;
+      (run_with(limit).exit_code == p.done_code ? runs : fails) = limit;
+    }
+    const run_result enough = run_with(runs);
+    EXPECT_EQ(enough.out, unlimited.out) << p.command << " at " << runs << " KiB";
+    const run_result short_of_memory = run_with(runs - 4);
+    EXPECT_EQ(short_of_memory.err, "Not enough memory for this program.\r\n") << p.command << " at " << runs - 4 << " KiB";
+    EXPECT_EQ(short_of_memory.exit_code, p.failure_code) << p.command << " at " << runs - 4 << " KiB";
+    EXPECT_EQ(short_of_memory.out, "") << p.command << " at " << runs - 4 << " KiB";
+  }
+}
+
 // A name's control bytes are the user's own: into a pipe or a file they go
 // exactly as typed (on a terminal they are shown as '?': names_terminal_test).
 TEST(hostile, control_bytes_of_names_reach_pipes_and_files_as_typed) {
