@@ -100,9 +100,12 @@ bool reads_own_output(handle input, handle output) {
     return false;
   const off_t read_at = ::lseek(fd_of(input), 0, SEEK_CUR);
   if (read_at < 0 || read_at >= in.st_size) return false;  // nothing left to read
+  // A descriptor open for reading alone writes nothing: with standard
+  // output closed, the file opened for reading takes its number.
   const int flags = ::fcntl(fd_of(output), F_GETFL);
+  if (flags == -1 || (flags & O_ACCMODE) == O_RDONLY) return false;
   const off_t write_at = ::lseek(fd_of(output), 0, SEEK_CUR);
-  return (flags != -1 && (flags & O_APPEND) != 0) || (write_at >= 0 && (write_at <= read_at || write_at >= in.st_size));
+  return (flags & O_APPEND) != 0 || (write_at >= 0 && (write_at <= read_at || write_at >= in.st_size));
 }
 
 handle open_for_reading(const char* path, error_code& error) {

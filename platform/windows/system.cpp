@@ -190,6 +190,7 @@ bool same_destination(handle a, handle b) {
 
 // cmd's >> opens the file and moves to its end: a write at the end appends.
 bool reads_own_output(handle input, handle output) {
+  if (input == output) return false;  // one handle, the file opened for reading
   BY_HANDLE_FILE_INFORMATION in, out;
   if (GetFileType(handle_of(input)) != FILE_TYPE_DISK || GetFileType(handle_of(output)) != FILE_TYPE_DISK ||
       !GetFileInformationByHandle(handle_of(input), &in) || !GetFileInformationByHandle(handle_of(output), &out) ||
