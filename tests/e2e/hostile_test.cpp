@@ -140,7 +140,8 @@ TEST(hostile, program_path_beyond_path_max) {
   EXPECT_TRUE(r.out.starts_with("Word Dump for " + deep + "/rustik (")) << r.out.substr(0, 120);
   r = run({"/bin/bash", "-c", script + "./abctally"});
   EXPECT_EQ(r.exit_code, 1);
-  EXPECT_TRUE(r.err.starts_with("ABCTALLY.EXE (" + deep + "/abctally)\r\n")) << r.err.substr(0, 120);
+  // (AddressSanitizer's runtime, which cannot read the path either, warns ahead of it.)
+  EXPECT_NE(r.err.find("ABCTALLY.EXE (" + deep + "/abctally)\r\n"), std::string::npos) << r.err.substr(0, 200);
 }
 
 // A program whose output goes into the regular file it reads, where the
