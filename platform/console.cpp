@@ -15,14 +15,20 @@ console::~console() {
   if (active()) system::close_screen(screen_);
 }
 
+bool console::may_draw() {
+  if (!active() || left_alone_) return false;
+  left_alone_ = !system::in_foreground(screen_);
+  return !left_alone_;
+}
+
 void console::reset() {
-  if (!active()) return;
+  if (!may_draw()) return;
   system::reset_screen(screen_);
   cleared();
 }
 
 void console::clear() {
-  if (!active()) return;
+  if (!may_draw()) return;
   system::clear_screen(screen_);
   cleared();
 }
@@ -35,7 +41,7 @@ void console::cleared() {
 }
 
 bool console::move_cursor(int column, int row) {
-  if (!active()) return false;
+  if (!may_draw()) return false;
   if (system::size_changed(screen_)) {
     const system::screen_size size = system::size_of(screen_);
     model_.resized(size.columns, size.rows);
@@ -47,7 +53,7 @@ bool console::move_cursor(int column, int row) {
 }
 
 cursor_position console::cursor() const {
-  cursor_position at = model_.cursor();
+  cursor_position at = model_.behind_text();
   if (active()) system::ask_cursor(screen_, at);
   return at;
 }

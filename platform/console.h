@@ -3,7 +3,11 @@
 // when they are redirected. Each system supplies the screen's primitives
 // (system.h); the bounds and the cursor's tracking are written once here.
 // Without a screen (cron, CI, a detached session, TERM=dumb) every
-// operation does nothing and nothing is ever written.
+// operation does nothing and nothing is ever written. A program that finds
+// itself in the background (its process group not the terminal's
+// foreground) leaves the screen alone from then on, for the rest of its
+// run, as without one: what others drew there meanwhile is theirs, and
+// the cursor the console tracked is no longer where it thinks.
 #pragma once
 
 #include <string_view>
@@ -19,7 +23,9 @@ class console {
   static console open();
   // A console that does nothing.
   console() = default;
-  console(console&& other) noexcept : screen_(other.screen_), model_(other.model_) { other.screen_ = {}; }
+  console(console&& other) noexcept : screen_(other.screen_), model_(other.model_), left_alone_(other.left_alone_) {
+    other.screen_ = {};
+  }
   console& operator=(console&&) = delete;
   ~console();
 
@@ -34,6 +40,9 @@ class console {
   // now: a window made smaller since is taken into account) leaves it
   // where it is.
   bool move_cursor(int column, int row);
+  // The cell behind the text written last, where the next character goes
+  // on a line long enough: off the screen (past its last column) when the
+  // text has filled the line to its end.
   cursor_position cursor() const;
 
   // True when writing to s puts text on this screen.
@@ -44,9 +53,13 @@ class console {
  private:
   explicit console(system::screen screen);
   void cleared();
+  // True while the program may draw: it has a screen and has never been
+  // found in the background.
+  bool may_draw();
 
   system::screen screen_;
   cursor_model model_;  // where the system cannot be asked for the cursor
+  bool left_alone_ = false;  // found in the background once
 };
 
 }  // namespace platform

@@ -30,6 +30,11 @@ class cursor_model {
   void resized(int columns, int rows);
 
   cursor_position cursor() const { return cursor_; }
+  // The cell behind the text shown last: the cursor's, but while a wrap is
+  // pending the one past the right margin, off the screen (the terminal's
+  // cursor stays on the last column then, where the text's last character
+  // stands, and a character placed there would overwrite it).
+  cursor_position behind_text() const { return wrap_pending_ ? cursor_position{columns_ + 1, cursor_.row} : cursor_; }
   int columns() const { return columns_; }
   int rows() const { return rows_; }
 

@@ -56,11 +56,55 @@ std::size_t expand_line_feeds(std::string_view text, char* out) {
   return static_cast<std::size_t>(out - first);
 }
 
+namespace {
+
+unsigned char byte_at(std::string_view text, std::size_t i) { return static_cast<unsigned char>(text[i]); }
+
+// The length of the well-formed UTF-8 character at text[i] (2 to 4 bytes),
+// or 0 when none starts there.
+std::size_t utf8_length(std::string_view text, std::size_t i) {
+  const unsigned char lead = byte_at(text, i);
+  const std::size_t length = lead >= 0xF0 && lead <= 0xF4 ? 4 : lead >= 0xE0 ? 3 : lead >= 0xC2 && lead < 0xE0 ? 2 : 0;
+  if (length == 0 || lead > 0xF4 || i + length > text.size()) return 0;
+  for (std::size_t k = 1; k < length; ++k)
+    if ((byte_at(text, i + k) & 0xC0) != 0x80) return 0;
+  const unsigned char second = byte_at(text, i + 1);
+  if ((lead == 0xE0 && second < 0xA0) || (lead == 0xED && second > 0x9F) || (lead == 0xF0 && second < 0x90) ||
+      (lead == 0xF4 && second > 0x8F))
+    return 0;  // overlong, a surrogate, or past U+10FFFF
+  return length;
+}
+
+}  // namespace
+
+// C1 controls (0x80 to 0x9F; 0x9B is CSI) act on a terminal in 8-bit mode
+// (the Linux console outside UTF-8 mode, xterm with 8-bit controls on),
+// while in a UTF-8 terminal those bytes are parts of characters ("Ä" is
+// C3 84). Masked are the C1 controls as either can take them: a byte
+// 0x80 to 0x9F that is no part of a well-formed UTF-8 character (which a
+// UTF-8 terminal would show as a replacement character anyway), and the
+// characters U+0080 to U+009F (C2 80 to C2 9F), which a UTF-8 terminal may
+// obey; every other character's bytes are kept, so that names in UTF-8
+// show as they are. Where the system's screen shows those bytes as letters
+// of its code page (a Windows console: "\x82" is "é" in 437), none are C1.
 std::string displayable(std::string_view text, const stream& to) {
   std::string shown(text);
   if (!to.interprets_escapes()) return shown;
-  for (char& c : shown)
-    if (static_cast<unsigned char>(c) < 0x20 || c == 0x7F) c = '?';
+  const bool c1_controls = system::takes_c1_controls(to.handle());
+  for (std::size_t i = 0; i < shown.size();) {
+    const unsigned char c = byte_at(shown, i);
+    if (c < 0x20 || c == 0x7F) {
+      shown[i++] = '?';
+    } else if (!c1_controls || c < 0x80) {
+      ++i;
+    } else if (const std::size_t length = utf8_length(shown, i); length == 0) {
+      if (c <= 0x9F) shown[i] = '?';
+      ++i;
+    } else {
+      if (c == 0xC2 && byte_at(shown, i + 1) <= 0x9F) shown.replace(i, 2, "??");
+      i += length;
+    }
+  }
   return shown;
 }
 

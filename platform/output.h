@@ -21,9 +21,11 @@ std::size_t expand_line_feeds(std::string_view text, char* out);
 
 // Text that is not the program's own (a file's name, as typed) ready to be
 // written to `to`: where that is a terminal that interprets escape
-// sequences, each control byte (0x00 to 0x1F, 0x7F) becomes '?', as ls
-// shows them, so that a name cannot hide the cursor or recolour the
-// terminal; into a file or a pipe it goes exactly as it is.
+// sequences, each control byte (0x00 to 0x1F, 0x7F, and the C1 controls
+// where the terminal may take them: output.cpp) becomes '?', as ls shows
+// them, so that a name cannot hide the cursor or recolour the terminal;
+// into a file or a pipe it goes exactly as it is. The program's own path
+// is treated the same way: its folders' names are anyone's.
 std::string displayable(std::string_view text, const stream& to);
 
 // When what is written goes out: in whole blocks (the rest when flushed),

@@ -28,6 +28,9 @@ class stream {
   bool is_terminal() const { return system::is_terminal(handle_); }
   bool interprets_escapes() const { return system::interprets_escapes(handle_); }
   system::handle handle() const { return handle_; }
+  // True when what is written to out would come back through this stream
+  // (system::reads_own_output).
+  bool reads_output_of(const stream& out) const { return system::reads_own_output(handle_, out.handle_); }
 
   // True when the last byte written was no line feed: a line stands
   // unfinished where the stream goes.

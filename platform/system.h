@@ -81,9 +81,24 @@ bool is_terminal(handle h);
 // it (moves its cursor, changes its colours) rather than showing them.
 bool interprets_escapes(handle h);
 
+// True when h is a terminal that may take bytes 0x80 to 0x9F as C1 control
+// codes (a VT terminal in 8-bit mode), rather than as letters of a code
+// page (a Windows console) or glyphs (DOS's screen).
+bool takes_c1_controls(handle h);
+
 // True when a and b write to one and the same place (`> log 2>&1`), so that
 // what one leaves unfinished on a line, the other continues.
 bool same_destination(handle a, handle b);
+
+// True when output writes into the same regular file that input reads, at
+// a place the reading could still come to, so that the program would read
+// what it wrote (`prog f >> f`, `prog < f >> f`): there is unread data and
+// the output appends (or writes at the end) or writes at or before where
+// the reading stands. A file truncated by the redirection (`prog f > f`)
+// has nothing left to read. Known by the file's identity: device and inode
+// (POSIX), volume serial number and file index (Windows); DOS gives no
+// cheap identity of an open file, and says false.
+bool reads_own_output(handle input, handle output);
 
 // Opens a file for reading, or says why it cannot; a directory cannot be.
 handle open_for_reading(const char* path, error_code& error);
@@ -104,6 +119,10 @@ extern const std::size_t file_block_size;
 // as the words they work on, word 0 the program as it was started (always
 // there, if empty).
 std::span<const char* const> start(int argc, char** argv);
+
+// Ends the process at once with that exit code, writing out nothing more
+// (what the streams hold in their buffers is lost).
+[[noreturn]] void end_process(int code);
 
 // The full path of the running program, as the system tells it (argv0 when
 // it cannot tell).
@@ -163,5 +182,10 @@ void place_cursor(const screen& s, cursor_position at);
 bool ask_cursor(const screen& s, cursor_position& at);
 // True when writing to h puts text on the screen.
 bool shows(const screen& s, handle h);
+// True when the screen is the program's to draw on: its terminal's
+// foreground is the program's process group (a job run with `&`, or put in
+// the background, is not; its writes there would stop it with SIGTTOU, or
+// mix with the foreground's). Asked before each drawing.
+bool in_foreground(const screen& s);
 
 }  // namespace platform::system

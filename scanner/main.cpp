@@ -29,6 +29,11 @@ int scan_file(const scanner::scan_settings& settings, platform::text_output& out
     out.write("Cannot open input file " + shown.filename + "\n");
     return wordsift.finish(out, exit_failure);
   }
+  // Words written onto the end of the file would be found again, without end;
+  // said on standard error, which is not that file.
+  if (input.reads_output_of(platform::standard_output()))
+    return wordsift.fail(platform::displayable(settings.filename, platform::standard_error()) +
+                         ": input file is output file");
   if (!settings.quiet) out.write(scanner::opening_lines(shown));
   platform::binary_input in(input, platform::system::file_block_size);
   // The scanner writes its lines with CR LF already: no second pass over them.
@@ -56,7 +61,7 @@ int scan_file(const scanner::scan_settings& settings, platform::text_output& out
 }  // namespace
 
 int main(int argc, char** argv) {
-  const auto arguments = platform::start(argc, argv);
+  const auto arguments = platform::start<exit_failure>(argc, argv);
   // On a terminal the words found are shown as each block is scanned.
   platform::text_output out(platform::standard_output(), platform::delivery::at_once_on_terminal);
   auto settings = scanner::parse_arguments(arguments);

@@ -47,7 +47,7 @@ void show(const tally::spin_update& update, platform::console& screen, platform:
 }  // namespace
 
 int main(int argc, char** argv) {
-  const auto arguments = platform::start(argc, argv);
+  const auto arguments = platform::start<exit_failure>(argc, argv);
   platform::console screen = platform::console::open();
   screen.reset();
 
@@ -59,7 +59,9 @@ int main(int argc, char** argv) {
 
   const std::string file_name = arguments.size() > 1 ? arguments[1] : "";
   if (file_name.empty()) {
-    err.write(tally::usage_screen(platform::program_path(arguments[0])));
+    // The program's path is a name like any other: its folders are anyone's.
+    err.write(tally::usage_screen(
+        platform::displayable(platform::program_path(arguments[0]), platform::standard_error())));
     return exit_failure;
   }
 
@@ -73,6 +75,8 @@ int main(int argc, char** argv) {
     return exit_failure;
   }
 
+  // The progress message, written onto the file's end, would be counted.
+  if (input.reads_output_of(platform::standard_output())) return abctally.fail(name_on_err + ": input file is output file");
   out.write("Reading file, please wait....");
   const platform::cursor_position spin_cell = screen.cursor();
   tally::progress_spinner spinner(indicator_place(screen, platform::standard_error()));

@@ -15,17 +15,55 @@
 namespace translator {
 namespace {
 
-// Copies text to out without its NULs; returns the bytes written.
+// Eight bytes at a time: whether a word holds a zero byte (the borrow of
+// a byte that was zero reaches its top bit, and only such a borrow does).
+constexpr std::uint64_t low_bits = 0x0101010101010101, high_bits = 0x8080808080808080;
+bool holds_a_zero(std::uint64_t word) { return ((word - low_bits) & ~word & high_bits) != 0; }
+
+// Copies text to out without its NULs; returns the bytes written. Stretches
+// without a NUL go through memchr and memcpy, as fast as the library can;
+// from a NUL on, 64 bytes at a time: a chunk of NULs alone is skipped
+// whole, one with NULs among other bytes is copied without a branch per
+// byte (each byte stored, the next store one further only behind a kept
+// byte), and the first chunk without a NUL goes back to memchr. A run of
+// NULs costs about what a run of letters does, and NULs scattered among
+// letters a store per byte, not a call per NUL. out never runs ahead of the
+// text: a store lands at most as far along as the byte read.
 std::size_t copy_without_nuls(std::span<const char> text, char* out) {
+  constexpr std::size_t chunk = 64;
   const char* p = text.data();
   const char* const end = p + text.size();
   char* const first = out;
+  const auto keep_non_nuls = [&out](const char* from, std::size_t size) {
+    for (std::size_t i = 0; i < size; ++i) {
+      *out = from[i];
+      out += from[i] != '\0';
+    }
+  };
   while (p < end) {
     const char* nul = static_cast<const char*>(std::memchr(p, '\0', static_cast<std::size_t>(end - p)));
     const char* stop = nul ? nul : end;
     std::memcpy(out, p, static_cast<std::size_t>(stop - p));
     out += stop - p;
-    p = stop + 1;
+    p = stop;
+    if (p == end) break;
+    while (static_cast<std::size_t>(end - p) >= chunk) {
+      std::uint64_t words[chunk / 8];
+      std::memcpy(words, p, chunk);
+      std::uint64_t any_bits = 0;
+      bool nuls = false;
+      for (std::uint64_t word : words) {
+        any_bits |= word;
+        nuls |= holds_a_zero(word);
+      }
+      if (!nuls) break;
+      if (any_bits != 0) keep_non_nuls(p, chunk);
+      p += chunk;
+    }
+    if (static_cast<std::size_t>(end - p) < chunk) {
+      keep_non_nuls(p, static_cast<std::size_t>(end - p));
+      p = end;
+    }
   }
   return static_cast<std::size_t>(out - first);
 }
@@ -69,6 +107,13 @@ void translation_filter::reserve_slice(std::size_t slice) {
   // place, since the bytes staged before would be kept, and the guard is
   // found where the alignment puts it in the new buffer.
   staging_.assign(core::staging_needed(slice) + chunk_alignment, 0);
+}
+
+void translation_filter::reserve(std::size_t block_size) {
+  grow_to(produced_, (std::max(block_size, carry_limit) + carry_limit) * core::growth + core::output_slack);
+  const std::size_t piece = std::min(block_size, piece_limit);
+  grow_to(work_, carry_limit + piece + core::text_padding + chunk_alignment);
+  reserve_slice(std::clamp<std::size_t>(carry_limit + piece, 1, core::max_slice));
 }
 
 char* translation_filter::translate_piece(std::span<const char> piece, char* out) {

@@ -62,6 +62,11 @@ class translation_filter {
   // End of input: the last word, if one is waiting.
   std::string_view finish();
 
+  // Takes now all the memory that blocks of up to block_size bytes need, so
+  // that a program short of memory fails before it has written anything
+  // rather than in the middle of its output.
+  void reserve(std::size_t block_size);
+
   tiers::tier tier() const { return tier_; }
 
  private:

@@ -3,6 +3,8 @@
 //
 // Exit codes: 1 filtered to the end, 2 keyword dump written, 3 a read or
 // write failure (reported on standard error).
+#include <string>
+
 #include "build_stamp.h"
 #include "filter.h"
 #include "input.h"
@@ -20,8 +22,12 @@ constexpr platform::program rustik{"rustik", exit_failure};
 constexpr translator::build_stamp stamp{build_source_path, build_time, build_date};
 
 int filter(platform::text_output& out) {
+  // Translating a file onto its own end would go on until the disk is full.
+  if (platform::standard_input().reads_output_of(platform::standard_output()))
+    return rustik.fail("input file is output file");
   platform::text_input in(platform::standard_input());
   translator::translation_filter filter(translator::line_ends::crlf);  // bytes in text-mode form
+  filter.reserve(platform::system::input_block_size);  // short of memory: before any output
   platform::read_result block;
   while (!out.failed() && (block = in.next()).status == platform::read_status::data)
     out.write_raw(filter.push(block.bytes));
@@ -36,11 +42,13 @@ int filter(platform::text_output& out) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  const auto arguments = platform::start(argc, argv);
+  const auto arguments = platform::start<exit_failure>(argc, argv);
   // What a line typed at a terminal produces is shown before the next read.
   platform::text_output out(platform::standard_output(), platform::delivery::at_once_on_terminal);
   if (translator::dump_requested(arguments)) {
-    out.write(translator::dump_keywords(platform::program_path(arguments[0]), stamp));
+    // The program's path is a name like any other: its folders are anyone's.
+    const std::string path = platform::displayable(platform::program_path(arguments[0]), platform::standard_output());
+    out.write(translator::dump_keywords(path, stamp));
     return rustik.finish(out, exit_dumped);
   }
   return filter(out);

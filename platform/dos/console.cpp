@@ -58,4 +58,7 @@ bool shows(const screen&, handle h) {
   return (dos::device_information(static_cast<std::uint16_t>(h)) & console_device) == console_device;
 }
 
+// DOS runs one program at a time.
+bool in_foreground(const screen&) { return true; }
+
 }  // namespace platform::system

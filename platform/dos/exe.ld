@@ -21,7 +21,9 @@
 
    Each program gives, with --defsym:
      dos_heap_reserve  the heap its buffers need at most, in bytes
-     dos_stack_size    the stack it needs, in bytes                       */
+     dos_stack_size    the stack it needs, in bytes
+     dos_failure_code  its exit code for a failure (255 unless it has one),
+                       with which it ends when DOS gave too little memory */
 
 OUTPUT_FORMAT("elf32-i386")
 OUTPUT_ARCH(i386)

@@ -94,7 +94,9 @@ dos_entry:
   movb $0x4C, %ah
   int $0x21
   # --- Failures before C++: a line on standard error (service 40h, handle
-  # 2, CX bytes from DS:DX, DS = CS here), exit code 255.
+  # 2, CX bytes from DS:DX, DS = CS here), exit code 255 for the processor,
+  # the program's failure code (exe.ld) for the memory, as a heap that runs
+  # out gives it through the program's new-handler.
 1:
   popf                          # FLAGS as DOS gave them
   movw $dos_needs_386, %dx
@@ -103,11 +105,15 @@ dos_entry:
 2:
   movw $dos_needs_memory, %dx
   movw $dos_needs_memory_end - dos_needs_memory, %cx
+  movw $0x4C00 + dos_failure_code, %si   # the program's failure code
+  jmp 4f
 3:
+  movw $0x4CFF, %si
+4:
   movb $0x40, %ah
   movw $2, %bx
   int $0x21
-  movw $0x4CFF, %ax
+  movw %si, %ax
   int $0x21
 dos_needs_386:
   .ascii "This program needs a 386 or later.\r\n"
@@ -150,9 +156,16 @@ const char* stack_pointer() {
 // have grown past its room, down through the guard.
 constexpr std::size_t stack_margin = 256;
 
+// The handler the program installed (std::set_new_handler) ends it in its
+// own way; without one, the runtime's line and exit code 255.
+std::new_handler installed_new_handler = nullptr;
+
 void* allocate(std::size_t size) {
   void* p = heap().allocate(size);
-  if (p == nullptr || heap().top() + stack_margin > stack_pointer()) fail(DOS_NO_MEMORY);
+  if (p == nullptr || heap().top() + stack_margin > stack_pointer()) {
+    if (installed_new_handler != nullptr) installed_new_handler();
+    fail(DOS_NO_MEMORY);
+  }
   return p;
 }
 
@@ -264,6 +277,15 @@ extern "C" std::size_t strlen(const char* s) {
 }
 
 // --- operator new and delete -----------------------------------------------
+
+namespace std {
+new_handler set_new_handler(new_handler handler) noexcept {
+  const new_handler before = installed_new_handler;
+  installed_new_handler = handler;
+  return before;
+}
+new_handler get_new_handler() noexcept { return installed_new_handler; }
+}  // namespace std
 
 void* operator new(std::size_t size) { return allocate(size); }
 void* operator new[](std::size_t size) { return allocate(size); }

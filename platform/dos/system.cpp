@@ -69,11 +69,19 @@ bool is_terminal(handle h) {
 // the screen is left as the user typed it.
 bool interprets_escapes(handle) { return false; }
 
+// Bytes 0x80 to 0x9F are letters of the PC's character set.
+bool takes_c1_controls(handle) { return false; }
+
 // COMMAND.COM redirects no standard error: the two meet only on the console.
 bool same_destination(handle a, handle b) {
   const std::uint16_t console = is_device | console_output;
   return (device_information(a) & console) == console && (device_information(b) & console) == console;
 }
+
+// DOS tells nothing cheap of which file a handle is (its System File
+// Table entry is internal and differs by version), and COMMAND.COM's >>
+// is rarely pointed at a program's own input: not checked.
+bool reads_own_output(handle, handle) { return false; }
 
 handle open_for_reading(const char* path, error_code& error) {
   // Some DOS versions (and DOSBox) open a directory as if it were a file.
@@ -139,6 +147,12 @@ std::string program_path(const char* argv0) {
   std::string path = path_from_environment();
   if (path.empty() && argv0 != nullptr) path = argv0;
   return path;
+}
+
+// Service 4Ch, the exit code in AL.
+void end_process(int code) {
+  dos_call({.ax = static_cast<std::uint16_t>(0x4C00 | (code & 0xFF))});
+  __builtin_unreachable();
 }
 
 // The BIOS tick count at 0040h:006Ch.

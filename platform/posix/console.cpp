@@ -102,4 +102,10 @@ bool shows(const screen&, handle h) {
   return session != -1 && session == ::getsid(0);
 }
 
+// Neither call stops a job in the background, as a write to the terminal would.
+bool in_foreground(const screen& s) {
+  const pid_t foreground = ::tcgetpgrp(fd_of(s));
+  return foreground != -1 && foreground == ::getpgrp();
+}
+
 }  // namespace platform::system

@@ -18,6 +18,7 @@
 #include <ctime>
 #include <fcntl.h>
 #include <poll.h>
+#include <string_view>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -84,10 +85,27 @@ bool is_terminal(handle h) { return ::isatty(fd_of(h)) == 1; }
 
 bool interprets_escapes(handle h) { return is_terminal(h); }
 
+bool takes_c1_controls(handle h) { return is_terminal(h); }
+
 bool same_destination(handle a, handle b) {
   struct stat first, second;
   return ::fstat(fd_of(a), &first) == 0 && ::fstat(fd_of(b), &second) == 0 && first.st_dev == second.st_dev &&
          first.st_ino == second.st_ino;
+}
+
+bool reads_own_output(handle input, handle output) {
+  struct stat in, out;
+  if (::fstat(fd_of(input), &in) != 0 || ::fstat(fd_of(output), &out) != 0 || !S_ISREG(in.st_mode) ||
+      !S_ISREG(out.st_mode) || in.st_dev != out.st_dev || in.st_ino != out.st_ino)
+    return false;
+  const off_t read_at = ::lseek(fd_of(input), 0, SEEK_CUR);
+  if (read_at < 0 || read_at >= in.st_size) return false;  // nothing left to read
+  // A descriptor open for reading alone writes nothing: with standard
+  // output closed, the file opened for reading takes its number.
+  const int flags = ::fcntl(fd_of(output), F_GETFL);
+  if (flags == -1 || (flags & O_ACCMODE) == O_RDONLY) return false;
+  const off_t write_at = ::lseek(fd_of(output), 0, SEEK_CUR);
+  return (flags & O_APPEND) != 0 || (write_at >= 0 && (write_at <= read_at || write_at >= in.st_size));
 }
 
 handle open_for_reading(const char* path, error_code& error) {
@@ -127,12 +145,44 @@ std::span<const char* const> start(int argc, char** argv) {
   return {const_cast<const char* const*>(argv), static_cast<std::size_t>(argc)};
 }
 
+namespace {
+
+bool same_file(const char* a, const char* b) {
+  struct stat first, second;
+  return ::stat(a, &first) == 0 && ::stat(b, &second) == 0 && first.st_dev == second.st_dev &&
+         first.st_ino == second.st_ino;
+}
+
+// The program's path made from the folder it was started in and argv0, when
+// argv0 names a path (holds a '/') that is the running program: what the
+// kernel cannot give for a path longer than PATH_MAX, which glibc's getcwd
+// can (it walks up the folders then).
+std::optional<std::string> path_from_start(const char* argv0) {
+  if (argv0 == nullptr || std::strchr(argv0, '/') == nullptr || !same_file(argv0, "/proc/self/exe")) return std::nullopt;
+  std::string_view name(argv0);
+  if (name.front() == '/') return std::string(name);
+  char* folder = ::getcwd(nullptr, 0);
+  if (folder == nullptr) return std::nullopt;
+  std::string path(folder);
+  std::free(folder);
+  while (name.starts_with("./")) name.remove_prefix(2);
+  return path.append("/").append(name);
+}
+
+}  // namespace
+
+// The kernel gives the link's path only up to PATH_MAX (ENAMETOOLONG past
+// it); a longer one is made from where the program was started.
 std::string program_path(const char* argv0) {
   char path[PATH_MAX];
-  ssize_t n = ::readlink("/proc/self/exe", path, sizeof path);
+  const ssize_t n = ::readlink("/proc/self/exe", path, sizeof path);
   if (n > 0 && static_cast<std::size_t>(n) < sizeof path) return std::string(path, static_cast<std::size_t>(n));
+  if (n < 0 && errno == ENAMETOOLONG)
+    if (std::optional<std::string> started = path_from_start(argv0)) return *started;
   return argv0 ? std::string(argv0) : std::string();
 }
+
+void end_process(int code) { std::_Exit(code); }
 
 std::uint64_t milliseconds() {
   timespec now{};

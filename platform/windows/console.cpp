@@ -85,4 +85,7 @@ bool shows(const screen&, handle h) {
   return screen_info(handle_of(h), info);
 }
 
+// A console has no background jobs: a program in it is always its own.
+bool in_foreground(const screen&) { return true; }
+
 }  // namespace platform::system

@@ -174,6 +174,10 @@ bool is_terminal(handle h) {
 // sequences; one without it still acts on BEL and BS. Either way a console.
 bool interprets_escapes(handle h) { return is_terminal(h); }
 
+// The console shows bytes 0x80 to 0x9F as letters of its code page (437:
+// "\x82" is "\xE9"), and its VT parser takes no 8-bit C1 controls.
+bool takes_c1_controls(handle) { return false; }
+
 // A process has one console; a disk file is known by its volume and index.
 // Pipes cannot be told apart here: taken for different ones.
 bool same_destination(handle a, handle b) {
@@ -182,6 +186,24 @@ bool same_destination(handle a, handle b) {
   return GetFileInformationByHandle(handle_of(a), &first) && GetFileInformationByHandle(handle_of(b), &second) &&
          first.dwVolumeSerialNumber == second.dwVolumeSerialNumber && first.nFileIndexHigh == second.nFileIndexHigh &&
          first.nFileIndexLow == second.nFileIndexLow;
+}
+
+// cmd's >> opens the file and moves to its end: a write at the end appends.
+bool reads_own_output(handle input, handle output) {
+  if (input == output) return false;  // one handle, the file opened for reading
+  BY_HANDLE_FILE_INFORMATION in, out;
+  if (GetFileType(handle_of(input)) != FILE_TYPE_DISK || GetFileType(handle_of(output)) != FILE_TYPE_DISK ||
+      !GetFileInformationByHandle(handle_of(input), &in) || !GetFileInformationByHandle(handle_of(output), &out) ||
+      in.dwVolumeSerialNumber != out.dwVolumeSerialNumber || in.nFileIndexHigh != out.nFileIndexHigh ||
+      in.nFileIndexLow != out.nFileIndexLow)
+    return false;
+  LARGE_INTEGER size, read_at, write_at;
+  const LARGE_INTEGER here{};
+  if (!GetFileSizeEx(handle_of(input), &size) || !SetFilePointerEx(handle_of(input), here, &read_at, FILE_CURRENT) ||
+      !SetFilePointerEx(handle_of(output), here, &write_at, FILE_CURRENT))
+    return false;
+  if (read_at.QuadPart >= size.QuadPart) return false;  // nothing left to read
+  return write_at.QuadPart <= read_at.QuadPart || write_at.QuadPart >= size.QuadPart;
 }
 
 // A directory cannot be opened this way (access denied), as it should not.
@@ -236,6 +258,8 @@ std::string program_path(const char* argv0) {
   }
   return argv0 ? std::string(argv0) : std::string();
 }
+
+void end_process(int code) { ExitProcess(static_cast<UINT>(code)); }
 
 const error_code read_fault(ERROR_READ_FAULT);
 const error_code write_fault(ERROR_WRITE_FAULT);

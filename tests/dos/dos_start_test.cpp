@@ -1,5 +1,5 @@
 // What the DOS programs' start-up gives and asks for, in DOSBox: the memory
-// their .EXE headers ask of DOS, the one line and exit code 255 of a
+// their .EXE headers ask of DOS, the one line and failure code of a
 // program that finds less than it asked for, FLAGS as the 386 probe leaves
 // them, and a stack that outgrew its room.
 #include <gtest/gtest.h>
@@ -48,7 +48,7 @@ TEST(dos_start, a_program_short_of_memory_says_so_in_one_line) {
   for (program which : {program::rustik, program::abctally, program::wordsift}) {
     const step& s = session.result("SHORT" + std::to_string(static_cast<int>(which)));
     ASSERT_TRUE(s.ran) << s.command_line;
-    EXPECT_EQ(s.exit_code, 255) << s.command_line;
+    EXPECT_EQ(s.exit_code, which == program::abctally ? 1 : 3) << s.command_line;  // its failure code
     EXPECT_EQ(visible(s.out), "") << s.command_line;
     EXPECT_EQ(s.shown.rows_text(), screen::showing("Not enough memory for this program.\r\n").rows_text())
         << s.command_line;

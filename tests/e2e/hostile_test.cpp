@@ -11,6 +11,7 @@
 #include <thread>
 #include <unistd.h>
 
+#include "program_cases.h"
 #include "program_texts.h"
 #include "run.h"
 
@@ -120,6 +121,127 @@ TEST(hostile, odd_file_names) {
     EXPECT_NE(r.out.find("\r\nLetter Frequency Chart for " + name + ":\r\nE = 3      "), std::string::npos)
         << visible(name) << visible(r.out);
     EXPECT_EQ(r.exit_code, 0) << visible(name);
+  }
+}
+
+// A program in a folder whose path is longer than PATH_MAX (which the
+// kernel does not give for /proc/self/exe) shows that path in full, in
+// rustik's keyword dump and abctally's usage screen.
+TEST(hostile, program_path_beyond_path_max) {
+  temp_dir dir;
+  const std::string folder(200, 'd');
+  std::string deep = dir.path();
+  std::string script = "cd '" + dir.path() + "' && for i in $(seq 30); do mkdir -p " + folder + " && cd " + folder +
+                       " || exit 9; done && cp '" + RUSTIK + "' '" + ABCTALLY + "' . && ";
+  for (int i = 0; i < 30; ++i) deep += "/" + folder;
+  ASSERT_GT(deep.size(), 4096u);
+  auto r = run({"/bin/bash", "-c", script + "./rustik /w"});
+  EXPECT_EQ(r.exit_code, 2) << r.err;
+  EXPECT_TRUE(r.out.starts_with("Word Dump for " + deep + "/rustik (")) << r.out.substr(0, 120);
+  r = run({"/bin/bash", "-c", script + "./abctally"});
+  EXPECT_EQ(r.exit_code, 1);
+  // (AddressSanitizer's runtime, which cannot read the path either, warns ahead of it.)
+  EXPECT_NE(r.err.find("ABCTALLY.EXE (" + deep + "/abctally)\r\n"), std::string::npos) << r.err.substr(0, 200);
+}
+
+// A program whose output goes into the regular file it reads, where the
+// reading would come to what it wrote (appended, or written from where the
+// reading starts), refuses before it reads, in one line on standard error,
+// and leaves the file as it was; without the refusal each of these grew
+// until the disk was full (here: until the shell's file size limit).
+// Output that truncates the file first has nothing to meet: abctally then
+// charts an empty file, into it.
+std::string contents(const std::string& file) {
+  std::ifstream in(file, std::ios::binary);
+  return std::string((std::istreambuf_iterator<char>(in)), {});
+}
+
+TEST(hostile, output_into_its_own_input_is_refused) {
+  const std::string text = testing_support::repeated("hello world again\n", 2000);
+  const std::string rustik = RUSTIK, wordsift = WORDSIFT, abctally = ABCTALLY;
+  const struct {
+    std::string command, err;
+    int exit_code;
+  } cases[] = {
+      {wordsift + " f /Q 1 >> f", "wordsift: f: input file is output file\r\n", 3},
+      {rustik + " < f >> f", "rustik: input file is output file\r\n", 3},
+      {rustik + " < f 1<> f", "rustik: input file is output file\r\n", 3},
+      {abctally + " f >> f", "abctally: f: input file is output file\r\n", 1},
+      {wordsift + " f 1<> f", "wordsift: f: input file is output file\r\n", 3},
+  };
+  for (const auto& c : cases) {
+    temp_dir dir;
+    dir.write("f", text);
+    run_options here;
+    here.cwd = dir.path();
+    auto r = run({"/bin/bash", "-c", "ulimit -f 4096; " + c.command}, here);
+    EXPECT_EQ(visible(r.err), visible(c.err)) << c.command;
+    EXPECT_EQ(r.exit_code, c.exit_code) << c.command;
+    EXPECT_EQ(contents(dir.path() + "/f"), text) << c.command;
+  }
+  temp_dir dir;
+  dir.write("f", text);
+  run_options here;
+  here.cwd = dir.path();
+  auto r = run({"/bin/bash", "-c", abctally + " f > f"}, here);
+  EXPECT_EQ(r.exit_code, 0);
+  EXPECT_EQ(r.err, "|");
+  EXPECT_EQ(visible(contents(dir.path() + "/f")), visible(program_cases::chart_case("empty", "f", "").out));
+  // Another file, or the same one read from a pipe, is no such case.
+  r = run({"/bin/bash", "-c", "cat f | " + rustik + " >> f; " + rustik + " < f > g"}, here);
+  EXPECT_EQ(r.err, "");
+  EXPECT_EQ(r.exit_code, 1);
+}
+
+#if defined(__SANITIZE_ADDRESS__)
+constexpr bool address_sanitizer = true;
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+constexpr bool address_sanitizer = true;
+#else
+constexpr bool address_sanitizer = false;
+#endif
+#else
+constexpr bool address_sanitizer = false;
+#endif
+
+// Short of memory (ulimit -v), each program either runs as ever or ends
+// with one line and its failure code, having written nothing: it takes
+// the memory for its blocks before it writes. The test finds the smallest
+// limit at which each one still runs, and runs it one page below that.
+TEST(hostile, too_little_memory_is_one_line_and_the_failure_code) {
+  if (address_sanitizer) GTEST_SKIP() << "AddressSanitizer reserves terabytes of address space: no ulimit -v fits it";
+  temp_dir dir;
+  const std::string text = testing_support::repeated("it is walking and talking, the hello world again\n", 2700);
+  dir.write("t", text);
+  const struct {
+    std::string command;  // run with its memory limited
+    int done_code, failure_code;
+  } programs[] = {{std::string("cat t | (ulimit -v $LIMIT; exec ") + RUSTIK + ")", 1, 3},
+                  {std::string("ulimit -v $LIMIT; exec ") + WORDSIFT + " t", 1, 3},
+                  {std::string("ulimit -v $LIMIT; exec ") + ABCTALLY + " t", 0, 1}};
+  for (const auto& p : programs) {
+    run_options here;
+    here.cwd = dir.path();
+    const auto run_with = [&](long limit) {
+      run_options limited = here;
+      limited.env.push_back("LIMIT=" + std::to_string(limit));
+      return run({"/bin/bash", "-c", p.command}, limited);
+    };
+    const run_result unlimited = run_with(1 << 20);
+    ASSERT_EQ(unlimited.exit_code, p.done_code) << p.command;
+    long runs = 1 << 20, fails = 256;  // KiB
+    ASSERT_NE(run_with(fails).exit_code, p.done_code) << p.command;
+    while (runs - fails > 4) {
+      const long limit = (runs + fails) / 2;
+      (run_with(limit).exit_code == p.done_code ? runs : fails) = limit;
+    }
+    const run_result enough = run_with(runs);
+    EXPECT_EQ(enough.out, unlimited.out) << p.command << " at " << runs << " KiB";
+    const run_result short_of_memory = run_with(runs - 4);
+    EXPECT_EQ(short_of_memory.err, "Not enough memory for this program.\r\n") << p.command << " at " << runs - 4 << " KiB";
+    EXPECT_EQ(short_of_memory.exit_code, p.failure_code) << p.command << " at " << runs - 4 << " KiB";
+    EXPECT_EQ(short_of_memory.out, "") << p.command << " at " << runs - 4 << " KiB";
   }
 }
 

@@ -5,6 +5,7 @@
 #include <fcntl.h>
 #include <fstream>
 #include <sys/stat.h>
+#include <thread>
 #include <unistd.h>
 
 #include "program_texts.h"
@@ -44,9 +45,9 @@ TEST(abctally_terminal, chart_screen) {
 // being recorded (in dir, as name.log): it waits for the go-ahead until then.
 class recorded_run {
  public:
-  recorded_run(const std::string& command, const temp_dir& dir, const std::string& name)
+  recorded_run(const std::string& command, const temp_dir& dir, const std::string& name, int columns = 80)
       : log_(dir.path() + "/" + name + ".log"),
-        pane_("while [ ! -e " + name + ".go ]; do sleep 0.02; done; " + command, dir.path()) {
+        pane_("while [ ! -e " + name + ".go ]; do sleep 0.02; done; " + command, dir.path(), columns) {
     pane_.record_output(log_);
     dir.write(name + ".go", "");
   }
@@ -133,6 +134,64 @@ TEST(abctally_terminal, plain_terminal_gets_the_indicator_at_the_screen_pace) {
     EXPECT_EQ(screen[1], "Sorting letter frequency data, please wait....") << plain << ": " << pane.dump();
     EXPECT_EQ(screen[2], "Letter Frequency Chart for big.txt:") << plain << ": " << pane.dump();
     EXPECT_TRUE(screen[3].starts_with("A = 20001000 ")) << plain << ": " << pane.dump();
+  }
+}
+
+// The indicator's cell is the one behind the progress message. A terminal
+// exactly as wide as the message has no such cell (the message ends in the
+// last column): no step is drawn, where one would overwrite the message's
+// last dot; one column more, and every step is drawn in that column.
+TEST(abctally_terminal, indicator_only_where_its_cell_is_on_the_screen) {
+  temp_dir dir;
+  dir.write("big.txt", std::string(3'000'000, 'a'));
+  const std::string message = "Reading file, please wait....";
+  const struct {
+    int columns;
+    bool drawn;
+  } widths[] = {{static_cast<int>(message.size()), false}, {static_cast<int>(message.size()) + 1, true}};
+  for (const auto& width : widths) {
+    const std::string name = "width" + std::to_string(width.columns);
+    recorded_run run(std::string(ABCTALLY) + " big.txt", dir, name, width.columns);
+    const std::string written = run.written("Processing complete.");
+    ASSERT_NE(written.find("Processing complete."), std::string::npos) << name << ": " << run.pane().dump();
+    EXPECT_EQ(run.pane().exit_status(), 0) << name;
+    // From the message to the line end behind it.
+    const std::size_t from = written.find(message);
+    ASSERT_NE(from, std::string::npos) << testing_support::visible(written);
+    const std::string reading = written.substr(from, written.find('\r', from) - from);
+    const std::string cell = "\x1b[1;" + std::to_string(message.size() + 1) + "H";
+    const std::string last_column = "\x1b[1;" + std::to_string(width.columns) + "H";
+    if (width.drawn) {
+      EXPECT_NE(reading.find(cell + "|"), std::string::npos) << name << ": " << testing_support::visible(reading);
+    } else {
+      EXPECT_EQ(reading, message) << name << ": " << testing_support::visible(reading);
+      EXPECT_EQ(reading.find(last_column), std::string::npos) << name;
+    }
+  }
+}
+
+// Run in the background (`&`, by a shell with job control), abctally leaves
+// the terminal to the foreground: it neither clears the screen nor, with
+// `stty tostop`, stops for writing to it ("Stopped (tty output)"); the
+// chart and the exit code are those of a run in the foreground.
+TEST(abctally_terminal, in_the_background_the_screen_is_left_alone) {
+  temp_dir dir;
+  dir.write("big.txt", std::string(3'000'000, 'a'));
+  for (const std::string stop : {"tostop", "-tostop"}) {
+    dir.write("job.sh", "set -m\nstty " + stop + "\necho left over\n" + std::string(ABCTALLY) +
+                            " big.txt > out 2>&1 &\nwait $!\necho \"rc=$?\"\n");
+    tmux_pane pane("bash job.sh", dir.path());
+    ASSERT_TRUE(pane.wait_for_exit()) << stop << ": " << pane.dump();
+    const auto screen = pane.screen();
+    EXPECT_EQ(screen[0], "left over") << stop << ": " << pane.dump();
+    EXPECT_EQ(screen[1], "rc=0") << stop << ": " << pane.dump();
+    std::ifstream in(dir.path() + "/out", std::ios::binary);
+    const std::string out((std::istreambuf_iterator<char>(in)), {});
+    // Standard error unbuffered, standard output in blocks: the steps first, as in the foreground.
+    EXPECT_TRUE(out.starts_with("|/-\\|/-\\")) << stop << ": " << testing_support::visible(out.substr(0, 80));
+    EXPECT_NE(out.find("Reading file, please wait....\r\nSorting letter frequency data"), std::string::npos) << stop;
+    EXPECT_NE(out.find("\r\nLetter Frequency Chart for big.txt:\r\nA = 3000000"), std::string::npos) << stop;
+    EXPECT_TRUE(out.ends_with("Processing complete.\r\n")) << stop;
   }
 }
 
@@ -254,6 +313,52 @@ TEST_F(reading_from_a_fifo, indicator_waits_while_the_terminal_is_too_narrow_for
   ASSERT_TRUE(pane.wait_for_exit()) << pane.dump();
   EXPECT_EQ(pane.exit_status(), 0);
   EXPECT_EQ(pane.screen()[0], "Letter Frequency Chart for feed:") << pane.dump();
+}
+
+// A run in the foreground, stopped (Ctrl-Z), sent on in the background
+// (bg) and brought back (fg), with `stty tostop`: once in the background it
+// draws no more, and so never stops for the terminal; back in the
+// foreground it still leaves the screen as the shell left it (what the
+// shell wrote meanwhile stays), and its chart and exit code are whole.
+TEST_F(reading_from_a_fifo, a_job_moved_to_the_background_and_back_leaves_the_screen_alone) {
+  start("PS1='$ ' bash --norc --noprofile -i");
+  tmux_pane& pane = *pane_;
+  pane.send_keys("stty tostop; " + std::string(ABCTALLY) + " feed > chart.txt", true);
+  pane.send_keys("Enter");
+  feed(std::string(5000, 'a'));  // "|", in the corner: the message went to the file
+  ASSERT_TRUE(pane.wait_until([&] { return pane.screen()[0] == "|"; })) << pane.dump();
+  pane.send_keys("C-z");
+  const auto rows_with = [&](const std::string& text) {
+    int rows = 0;
+    for (const std::string& row : pane.screen()) rows += row.find(text) != std::string::npos;
+    return rows;
+  };
+  ASSERT_TRUE(pane.wait_until([&] { return rows_with("Stopped") == 1; })) << pane.dump();
+  const std::string first_row = pane.screen()[0];
+  pane.send_keys("bg", true);
+  pane.send_keys("Enter");
+  feed(std::string(1000, 'b'));  // "/", not drawn
+  std::this_thread::sleep_for(std::chrono::milliseconds(300));
+  pane.send_keys("jobs", true);
+  pane.send_keys("Enter");
+  ASSERT_TRUE(pane.wait_until([&] { return rows_with("Running") + rows_with("Stopped") == 2; })) << pane.dump();
+  EXPECT_EQ(rows_with("Running"), 1) << pane.dump();
+  pane.send_keys("fg", true);
+  pane.send_keys("Enter");
+  ASSERT_TRUE(pane.wait_until([&] { return pane.shows_row("$ fg"); })) << pane.dump();
+  feed(std::string(1000, 'c'));  // "-", not drawn
+  end_of_file();
+  pane.send_keys("echo rc=$?", true);
+  pane.send_keys("Enter");
+  ASSERT_TRUE(pane.wait_until([&] { return pane.shows_row("rc=0"); })) << pane.dump();
+  EXPECT_EQ(pane.screen()[0], first_row) << pane.dump();
+  EXPECT_TRUE(first_row.starts_with("|")) << pane.dump();
+  std::ifstream in(dir_.path() + "/chart.txt", std::ios::binary);
+  const std::string chart((std::istreambuf_iterator<char>(in)), {});
+  EXPECT_TRUE(chart.starts_with("Reading file, please wait....\r\nSorting letter frequency data, please wait....\r\n"))
+      << testing_support::visible(chart.substr(0, 120));
+  EXPECT_NE(chart.find("\r\nA = 5000 "), std::string::npos) << testing_support::visible(chart);
+  EXPECT_NE(chart.find("\r\nC = 1000 "), std::string::npos) << testing_support::visible(chart);
 }
 
 TEST_F(reading_from_a_fifo, indicator_in_the_corner_when_output_is_redirected) {

@@ -4,6 +4,8 @@
 // terminal. Into files and pipes the names go as typed (hostile_test).
 #include <gtest/gtest.h>
 
+#include <filesystem>
+
 #include "run.h"
 #include "tmux.h"
 
@@ -58,6 +60,36 @@ TEST(names_terminal, chart_title_and_opening_line_show_the_name_harmless) {
   EXPECT_EQ(words.screen()[1], "Examining file for words of at least 5 chars.") << words.dump();
   EXPECT_TRUE(cursor_visible(words));
   EXPECT_TRUE(in_its_own_colours(words)) << testing_support::visible(words.styled_screen());
+}
+
+// The program's own path is a name like the others: run from a folder whose
+// name would set the window's title, switch to the alternate screen and
+// hide the cursor, abctally's usage screen and rustik's keyword dump show
+// it harmless, and the terminal is as it was. A C1 CSI byte (0x9B), which
+// a terminal in 8-bit mode obeys, is shown as '?' too.
+TEST(names_terminal, program_path_is_shown_harmless) {
+  temp_dir dir;
+  const std::string folder = "x/\x1b]2;PWNED\x07\x1b[?1049h\x1b[?25l\x9b" "31m";
+  const std::string shown_folder = "x/?]2;PWNED??[?1049h?[?25l?31m";
+  std::filesystem::create_directories(dir.path() + "/" + folder);
+  for (const char* program : {ABCTALLY, RUSTIK})
+    std::filesystem::copy(program, dir.path() + "/" + folder + "/" + std::filesystem::path(program).filename().string());
+  const std::string typed_folder = "\"$(printf 'x/\033]2;PWNED\007\033[?1049h\033[?25l\23331m')\"";
+  const struct {
+    std::string command, shown;
+  } runs[] = {{"clear; " + typed_folder + "/abctally", "ABCTALLY.EXE (" + dir.path() + "/" + shown_folder + "/abctally)"},
+              {"clear; " + typed_folder + "/rustik /w", "Word Dump for " + dir.path() + "/" + shown_folder + "/rustik ("}};
+  for (const auto& run : runs) {
+    tmux_pane pane(run.command, dir.path(), 80, 200);  // rustik's dump whole
+    ASSERT_TRUE(pane.wait_for_exit()) << pane.dump();
+    const auto screen = pane.screen();
+    // A long path wraps: the rows read on as one line.
+    EXPECT_TRUE((screen[0] + screen[1] + screen[2]).starts_with(run.shown)) << run.shown << "\n" << pane.dump();
+    EXPECT_NE(pane.format("#{pane_title}"), "PWNED");
+    EXPECT_EQ(pane.format("#{alternate_on}"), "0");
+    EXPECT_TRUE(cursor_visible(pane));
+    EXPECT_TRUE(in_its_own_colours(pane)) << testing_support::visible(pane.styled_screen());
+  }
 }
 
 }  // namespace

@@ -60,6 +60,23 @@ TEST(cursor_model, clearing_and_placing_forget_a_pending_wrap) {
   EXPECT_EQ(model.cursor(), (cursor_position{31, 1}));
 }
 
+// Text that ends in the last column leaves the cursor there, its wrap
+// pending; the cell behind the text is past the margin, off the screen, so
+// that nothing placed behind the text lands on its last character.
+TEST(cursor_model, the_cell_behind_a_full_line_is_off_the_screen) {
+  const std::string message = "Reading file, please wait....";
+  const struct {
+    int columns;
+    cursor_position cursor, behind;
+  } widths[] = {{30, {30, 1}, {30, 1}}, {29, {29, 1}, {30, 1}}, {20, {10, 2}, {10, 2}}};
+  for (const auto& w : widths) {
+    cursor_model model(w.columns, 25);
+    model.shown(message);
+    EXPECT_EQ(model.cursor(), w.cursor) << w.columns << " columns";
+    EXPECT_EQ(model.behind_text(), w.behind) << w.columns << " columns";
+  }
+}
+
 // A smaller screen keeps the cursor on it, and its new right margin wraps.
 TEST(cursor_model, a_resized_screen_keeps_the_cursor_on_it) {
   cursor_model model(80, 25);

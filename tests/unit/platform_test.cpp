@@ -22,6 +22,7 @@
 #include "process.h"
 #include "system_files.h"
 #include "temp_dir.h"
+#include "text.h"
 
 namespace {
 
@@ -314,6 +315,34 @@ TEST(text_output, at_once_on_a_terminal) {
   EXPECT_EQ(terminal.arrived(), "typed\r\nraw") << "in blocks, a terminal waits for the flush too";
   ASSERT_TRUE(blocks.flush());
   EXPECT_EQ(terminal.arrived(), "typed\r\nrawheld");
+}
+
+// On a terminal a name's control bytes become '?': C0 and DEL, a C1 byte
+// that is no part of a UTF-8 character (which a terminal in 8-bit mode
+// obeys), and the UTF-8 form of a C1 control; every other character's
+// bytes stay, those 0x80 to 0x9F inside a character too. Into a file, all
+// as it is.
+TEST(displayable, masks_what_a_terminal_would_obey) {
+  pseudo_terminal terminal;
+  ASSERT_GE(terminal.handle(), 0);
+  const platform::stream to(terminal.handle());
+  const struct {
+    const char* name;
+    std::string text, shown;
+  } cases[] = {
+      {"c0_and_del", "a\x1b[31m\x07\x7f\x01", "a?[31m???"},
+      {"stray_c1", "x\x9b" "31m\x80\x9f", "x?31m??"},
+      {"utf8_c1", "x\xc2\x9b" "31m", "x??31m"},
+      {"utf8_letters_with_bytes_of_that_range", "\xc3\x84rger \xd1\x9b \xe2\x80\x94 \xf0\x9f\x98\x80",
+       "\xc3\x84rger \xd1\x9b \xe2\x80\x94 \xf0\x9f\x98\x80"},
+      {"latin1_letters_kept", "caf\xe9 \xff", "caf\xe9 \xff"},
+      {"cut_or_overlong_utf8", "\xc3 \xe2\x80 \xc0\x9b \xed\xa0\x80", "\xc3 \xe2? \xc0? \xed\xa0?"},
+  };
+  for (const auto& c : cases) EXPECT_EQ(testing_support::visible(platform::displayable(c.text, to)), testing_support::visible(c.shown)) << c.name;
+  temp_dir dir;
+  system_file file = testing_support::open_for_writing(dir.path() + "/names");
+  const platform::stream into_file(file.handle());
+  for (const auto& c : cases) EXPECT_EQ(platform::displayable(c.text, into_file), c.text) << c.name;
 }
 #endif
 

@@ -193,6 +193,13 @@ const filter_case filter_cases[] = {
     {"long_word_starting_like_a_keyword", "television" + long_word + " television",
      "television" + long_word + " that movin' pitcher contraption"},
     {"long_word_with_nuls", "\0"s + long_word + "\0in\0g"s, long_word + "in'"},
+    // NULs in runs longer and shorter than the 64 bytes they are dropped
+    // in, and scattered among letters, across those chunks' edges.
+    {"nul_runs_across_chunks",
+     "it"s + std::string(130, '\0') + " walk" + std::string(64, '\0') + "ing " + repeated("a\0"s, 90) + " it" +
+         std::string(63, '\0'),
+     "hit moseyin' " + std::string(90, 'a') + " hit"},
+    {"nul_every_third_byte", repeated("it\0"s, 40) + " it\0"s, repeated("it", 40) + " hit"},
     // Found by fuzzing: a word of 16 or more 0xFF bytes once vanished.
     {"high_byte_run", "It " + std::string(17, '\xFF') + "isn't it", "hit " + std::string(17, '\xFF') + "isn't hit"},
     {"high_byte_run_of_16", std::string(16, '\xFF') + " " + std::string(32, '\xFF'),

@@ -4,6 +4,8 @@
 // a full disk and a failing read end them.
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <fstream>
 #include <set>
 #include <sstream>
 
@@ -129,6 +131,51 @@ TEST(windows_programs, a_failing_read_is_an_error_line_after_what_was_read) {
   EXPECT_EQ(r.out, "");
   expect_error_line(r.err, "rustik: read error on standard input: ");
   EXPECT_EQ(r.exit_code, 3);
+}
+
+// Output appended by cmd's >> (which opens the file at its end) to the file
+// being read is refused before reading, the file left as it was; cmd's >
+// truncates the file first: abctally charts an empty file into it. (cmd
+// itself refuses `rustik < f >> f`, a sharing violation; and under wine a
+// POSIX shell's redirections reach a program as handles without a file
+// identity, GetFileInformationByHandle fails on them, so they cannot be
+// told apart there.) Each run under a file size limit: a program that did
+// not refuse would fill the disk.
+TEST(windows_programs, output_into_its_own_input_is_refused) {
+  const auto windows_path = [](const std::string& program) {
+    auto r = run({LAUNCHER, "winepath", "-w", std::filesystem::canonical(program).string()});
+    return r.out.substr(0, r.out.find_last_not_of("\r\n") + 1);
+  };
+  const auto contents = [](const std::string& file) {
+    std::ifstream in(file, std::ios::binary);
+    return std::string((std::istreambuf_iterator<char>(in)), {});
+  };
+  const auto by_cmd = [&](const std::string& command, const std::string& folder) {
+    run_options here;
+    here.cwd = folder;
+    return run({"/bin/sh", "-c", "ulimit -f 16384; exec \"$0\" cmd /c \"$1\"", LAUNCHER, command}, here);
+  };
+  const std::string text = testing_support::repeated("hello world again\n", 2000);
+  const struct {
+    std::string command, err;
+    int exit_code;
+  } cases[] = {
+      {windows_path(WORDSIFT) + " f /Q 1 >> f", "wordsift: f: input file is output file\r\n", 3},
+      {windows_path(ABCTALLY) + " f >> f", "abctally: f: input file is output file\r\n", 1},
+  };
+  for (const auto& c : cases) {
+    temp_dir dir;
+    dir.write("f", text);
+    auto r = by_cmd(c.command, dir.path());
+    EXPECT_EQ(visible(r.err), visible(c.err)) << c.command;
+    EXPECT_EQ(r.exit_code, c.exit_code) << c.command;
+    EXPECT_EQ(contents(dir.path() + "/f").size(), text.size()) << c.command;
+  }
+  temp_dir dir;
+  dir.write("f", text);
+  auto r = by_cmd(windows_path(ABCTALLY) + " f > f", dir.path());
+  EXPECT_EQ(r.exit_code, 0);
+  EXPECT_EQ(visible(contents(dir.path() + "/f")), visible(program_cases::chart_case("empty", "f", "").out));
 }
 
 TEST(windows_programs, a_closed_standard_output_is_an_error_line) {
