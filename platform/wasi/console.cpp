@@ -77,4 +77,7 @@ bool ask_cursor(const screen&, cursor_position&) { return false; }
 // The host has one terminal: every descriptor that is one shows on it.
 bool shows(const screen&, handle h) { return is_terminal(h); }
 
+// WASI has no process groups: a program is always its host's foreground.
+bool in_foreground(const screen&) { return true; }
+
 }  // namespace platform::system

@@ -100,6 +100,23 @@ bool same_destination(handle a, handle b) {
          first.st_dev == second.st_dev && first.st_ino == second.st_ino;
 }
 
+// As on POSIX, where the host numbers its files (0 is none): only a
+// terminal's bytes are the host's to interpret.
+bool takes_c1_controls(handle h) { return is_terminal(h); }
+
+bool reads_own_output(handle input, handle output) {
+  struct stat in, out;
+  if (::fstat(fd_of(input), &in) != 0 || ::fstat(fd_of(output), &out) != 0 || !S_ISREG(in.st_mode) ||
+      !S_ISREG(out.st_mode) || in.st_ino == 0 || in.st_dev != out.st_dev || in.st_ino != out.st_ino)
+    return false;
+  const off_t read_at = ::lseek(fd_of(input), 0, SEEK_CUR);
+  if (read_at < 0 || read_at >= in.st_size) return false;  // nothing left to read
+  const int flags = ::fcntl(fd_of(output), F_GETFL);
+  if (flags == -1 || (flags & O_ACCMODE) == O_RDONLY) return false;
+  const off_t write_at = ::lseek(fd_of(output), 0, SEEK_CUR);
+  return (flags & O_APPEND) != 0 || (write_at >= 0 && (write_at <= read_at || write_at >= in.st_size));
+}
+
 handle open_for_reading(const char* path, error_code& error) {
   int fd = ::open(path, O_RDONLY);
   if (fd < 0) {
@@ -144,5 +161,7 @@ std::optional<std::string> environment_variable(const char* name) {
   if (value == nullptr) return std::nullopt;
   return value;
 }
+
+void end_process(int code) { std::_Exit(code); }
 
 }  // namespace platform::system

@@ -60,6 +60,32 @@ TEST(wasi_programs, closed_pipe_ends_them_quietly_with_the_code_of_sigpipe) {
   }
 }
 
+// Output appended to the file being read would feed the program its own
+// output without end: refused before anything is read, as on Linux, from
+// the identity node's WASI gives the two descriptors.
+TEST(wasi_programs, output_into_its_own_input_is_refused) {
+  const std::string text = repeated("hello world again\n", 2000);
+  const std::string launch = std::string(LAUNCHER) + " ";
+  const struct {
+    std::string command, err;
+    int exit_code;
+  } cases[] = {
+      {launch + WORDSIFT + " f /Q 1 >> f", "wordsift: f: input file is output file\r\n", 3},
+      {launch + RUSTIK + " < f >> f", "rustik: input file is output file\r\n", 3},
+      {launch + ABCTALLY + " f >> f", "abctally: f: input file is output file\r\n", 1},
+  };
+  for (const auto& c : cases) {
+    temp_dir dir;
+    dir.write("f", text);
+    run_options here;
+    here.cwd = dir.path();
+    auto r = run({"/bin/bash", "-c", "ulimit -f 4096; " + c.command}, here);
+    EXPECT_EQ(visible(r.err), visible(c.err)) << c.command;
+    EXPECT_EQ(r.exit_code, c.exit_code) << c.command;
+    EXPECT_EQ(file_text(dir.path() + "/f"), text) << c.command;
+  }
+}
+
 TEST(wasi_programs, full_device_is_a_write_error) {
   temp_dir dir;
   run_options options;
