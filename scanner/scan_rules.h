@@ -262,18 +262,14 @@ std::string_view push(scan_state& s, std::span<const char> bytes) {
           noted += reported;
           behind &= behind - reported;
           const std::size_t count = ops::count(within);
-          for (std::size_t i = 0; i < 4; ++i) {
+          const auto note_next = [&](std::size_t i) TIERS_RULE_LAMBDA {
             firsts[noted + i] = chunk + std::countr_zero(within);
             stops[noted + i] = chunk + std::countr_zero(behind);
             within &= within - 1;
             behind &= behind - 1;
-          }
-          for (std::size_t i = 4; i < count; ++i) {
-            firsts[noted + i] = chunk + std::countr_zero(within);
-            stops[noted + i] = chunk + std::countr_zero(behind);
-            within &= within - 1;
-            behind &= behind - 1;
-          }
+          };
+          for (std::size_t i = 0; i < 4; ++i) note_next(i);
+          for (std::size_t i = 4; i < count; ++i) note_next(i);
           noted += count;
           if (noted > most_notes) write_noted();
         }

@@ -90,8 +90,9 @@ taken_back take_back(const unsigned char* chunk, std::size_t size, count_table& 
   const auto* end = static_cast<const unsigned char*>(std::memchr(chunk, end_of_text, size));
   byte_counts behind;
   const std::uint64_t returns = count_by_bytes(end, static_cast<std::size_t>(chunk + size - end), behind);
-  for (std::size_t i = 0; i < letter_count; ++i)
-    for (const auto& table : behind.by_byte) totals[i] -= table['A' + i] + table['a' + i];
+  count_table taken{};
+  add_letters(behind, taken);
+  for (std::size_t i = 0; i < letter_count; ++i) totals[i] -= taken[i];
   return {end, returns};
 }
 
@@ -108,8 +109,8 @@ taken_back take_back(const unsigned char* chunk, std::size_t size, count_table& 
 // popcnt, a bit position at a time. About 32 vector operations a vector,
 // against 62 for a compare per letter. The groups go in pairs of the same
 // high half, which share their indexes: so their adders interleave, and
-// few of their sums leave the 16 registers (four groups at once, or one at
-// a time, measured slower).
+// few of their sums leave the 16 registers, which four groups' sums at once
+// would not fit.
 struct avx2_letter_groups {
   alignas(32) std::uint8_t bit[4][32];
 };
@@ -199,7 +200,6 @@ struct avx2_pair_pass {
   }
 };
 
-constexpr std::size_t avx2_chunk = 32 * 32;
 
 // Each bit position of a group's vector, counted weight times into its
 // letter's total: bit j is the top bit of each byte after a shift by 7 - j.
@@ -236,14 +236,14 @@ TIERS_AVX2 TIERS_RULE counted_text count_avx2_positional(const unsigned char* te
     group_bits[g] = _mm256_load_si256(reinterpret_cast<const __m256i*>(avx2_groups.bit[g]));
   std::uint64_t returns = 0;
   __m256i return_counters = _mm256_setzero_si256(), ends = _mm256_setzero_si256();
-  constexpr std::size_t chunks_per_sum = 255 / (avx2_chunk / 32);  // no byte counter past 255
+  constexpr std::size_t chunks_per_sum = avx2_chunks_per_return_sum;
   std::size_t chunks_since_sum = 0;
-  alignas(32) unsigned char last[avx2_chunk];
+  alignas(32) unsigned char last[avx2_chunk_bytes];
   const unsigned char* chunk = text;
   std::size_t done = 0;
-  for (; done < size; done += avx2_chunk) {
+  for (; done < size; done += avx2_chunk_bytes) {
     chunk = text + done;
-    if (size - done < avx2_chunk) {
+    if (size - done < avx2_chunk_bytes) {
       std::memset(last, 0, sizeof last);
       std::memcpy(last, chunk, size - done);
       chunk = last;
@@ -270,7 +270,7 @@ TIERS_AVX2 TIERS_RULE counted_text count_avx2_positional(const unsigned char* te
   add_sums<3>(sums[3], totals);
   returns += tiers::avx2::sum_bytes({return_counters});
   if (text_mode && done < size) {
-    const taken_back behind = take_back(chunk, size - done < avx2_chunk ? size - done : avx2_chunk, totals);
+    const taken_back behind = take_back(chunk, size - done < avx2_chunk_bytes ? size - done : avx2_chunk_bytes, totals);
     return {done + static_cast<std::size_t>(behind.end - chunk), returns - behind.returns, true};
   }
   return {size, returns, false};
@@ -300,12 +300,11 @@ TIERS_AVX2 TIERS_KERNEL void count_avx2(const unsigned char* text, std::size_t s
 // of 16 vectors are added in carry-save adders, one vpternlogq for the sum
 // and one for the carry; what carries out of a chunk, its 16s, is turned by
 // vgf2p8affineqb from one byte a row into one byte a letter (each 8-byte
-// lane an 8x8 bit matrix) and counted by vpopcntb into byte counters. That
-// is about 16 vector operations a vector, where turning and counting every
-// vector took 19 and a search for the Ctrl-Z besides: a quarter faster
-// (Zen 5, a block in the cache: 31 GB/s against 25). A block is counted in
-// two passes, each for two groups, so that their sums stay in the 32
-// registers (one pass for all four spills them, and runs slower); the
+// lane an 8x8 bit matrix) and counted by vpopcntb into byte counters:
+// about 16 vector operations a vector, where turning and counting every
+// vector would take 19. A block is counted in two passes, each for two
+// groups, so that their sums stay in the 32 registers (one pass for all
+// four would spill them); the
 // second reads the block again from the second-level cache, where the read
 // left it. In text mode the first pass also counts the carriage returns
 // and looks for a Ctrl-Z; it ends with the chunk that holds one, which is
@@ -340,7 +339,6 @@ constexpr byte_transpose make_byte_transpose() {
 
 constexpr byte_transpose transpose = make_byte_transpose();
 
-constexpr std::size_t avx512_chunk = 16 * 64;
 
 // A group's running sum, bit by bit: its 1s, 2s, 4s and 8s.
 struct wide_bit_sums {
@@ -454,7 +452,7 @@ TIERS_AVX512 TIERS_RULE chunks_counted count_chunks(const unsigned char* text, s
   };
   std::size_t done = 0, chunks_in_bytes = 0;
   std::uint64_t ends = 0;
-  while (size - done >= avx512_chunk && ends == 0) {
+  while (size - done >= avx512_chunk_bytes && ends == 0) {
     const wide_pair sixteens =
         avx512_pair_pass<with_text>{text + done, first_table, second_table, returns, ends}.sixteens(a, b);
     first_sixteens = _mm512_add_epi8(first_sixteens, letter_bytes(sixteens.first));
@@ -463,7 +461,7 @@ TIERS_AVX512 TIERS_RULE chunks_counted count_chunks(const unsigned char* text, s
       add_counters();
       chunks_in_bytes = 0;
     }
-    done += avx512_chunk;
+    done += avx512_chunk_bytes;
   }
   add_counters();
   add_letter_sums(letter_sums(weighted_counters(a)), group, totals);
@@ -480,7 +478,7 @@ TIERS_AVX512 TIERS_RULE counted_text count_avx512_positional(const unsigned char
   const chunks_counted chunks = count_chunks<text_mode>(text, size, 2, returns, totals);
   count_chunks<false>(text, chunks.size, 0, returns, totals);
   if (text_mode && chunks.ended) {
-    const taken_back behind = take_back(text + chunks.size - avx512_chunk, avx512_chunk, totals);
+    const taken_back behind = take_back(text + chunks.size - avx512_chunk_bytes, avx512_chunk_bytes, totals);
     return {static_cast<std::size_t>(behind.end - text), returns - behind.returns, true};
   }
   __m512i counters[4], table[4];  // counters: at most 16 vectors of 8 a lane
@@ -572,10 +570,6 @@ static_assert(tiers::ends_with_scalar(kernels));
 
 }  // namespace
 
-tiers::offers built_tiers() { return tiers::offers_of(kernels); }
-
-const tiers::kernel<count_kernel>& choose_kernel(std::optional<tiers::tier> wanted) {
-  return tiers::choose(kernels, tiers::this_cpu(), wanted ? wanted : tiers::fixed_tier);
-}
+TIERS_CORE_CHOICE(count_kernel, kernels)
 
 }  // namespace tally

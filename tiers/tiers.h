@@ -247,3 +247,13 @@ constexpr offers offers_of(const kernel_list<Kernel, N>& list) {
 }
 
 }  // namespace tiers
+
+// A core's two functions over its list of kernels (in the core's namespace,
+// after the list): its tiers, and the kernel it runs. Written here once,
+// and expanded in each core's own file, since the tier a bench build fixes
+// is that file's (fixed_tier above).
+#define TIERS_CORE_CHOICE(kernel_type, list)                                                  \
+  tiers::offers built_tiers() { return tiers::offers_of(list); }                              \
+  const tiers::kernel<kernel_type>& choose_kernel(std::optional<tiers::tier> wanted) {       \
+    return tiers::choose(list, tiers::this_cpu(), wanted ? wanted : tiers::fixed_tier);       \
+  }

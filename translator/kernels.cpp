@@ -6,9 +6,8 @@
 // the same attribute and flattens, inlines the template and them into one
 // function. On x86-64 every program holds the four tiers (never built with a
 // flag for the whole file), and the processor is asked at run time which it
-// can run; elsewhere there is only the scalar one. SSSE3 is no tier of its own: its byte
-// shuffle made it about a tenth faster than SSE2, not worth a third copy of
-// the 128-bit primitives; a processor with SSSE3 but not AVX2 runs SSE2.
+// can run; elsewhere there is only the scalar one. A processor with SSSE3
+// but not AVX2 runs SSE2: SSSE3 is no tier of its own.
 //
 // What differs between the tiers is each one's primitives: how a chunk's
 // LFs become CR LF (SSE2: one LF in 16 bytes by a blend, more byte by byte;
@@ -90,7 +89,7 @@ struct vector_ops : isa {
     for (std::size_t at = from; at < to; at += 64) {
       std::uint64_t mask = delimiter_mask64<isa>(text + at);
       if (to - at < 64) mask &= (std::uint64_t{1} << (to - at)) - 1;
-      ends += isa::flatten(mask, static_cast<std::uint32_t>(at), ends);
+      ends += isa::store_bit_offsets(mask, static_cast<std::uint32_t>(at), ends);
     }
     return static_cast<std::size_t>(ends - first);
   }
@@ -105,7 +104,7 @@ struct vector_ops : isa {
     for (; i < size; i += isa::width) {
       typename isa::vec v = with_ing_rule<isa>(staging + i);
       if (crlf) {
-        out = isa::expand(v, out);
+        out = isa::store_crlf(v, out);
       } else {
         isa::store(out, v);
         out += isa::width;
@@ -191,7 +190,7 @@ struct sse2_filter : tiers::sse2 {
     return _mm_or_si128(m, _mm_cmpeq_epi8(v, _mm_set1_epi8('\n')));
   }
 
-  static char* expand(vec v, char* out) {
+  static char* store_crlf(vec v, char* out) {
     auto lf = static_cast<unsigned>(bits(eq(v, '\n')));
     if ((lf & (lf - 1)) != 0) [[unlikely]] {
       alignas(16) char bytes[16];
@@ -211,7 +210,7 @@ struct sse2_filter : tiers::sse2 {
   }
 
   // A byte of the mask at a time, as AVX2 does it, widened by unpacking.
-  static std::size_t flatten(std::uint64_t mask, std::uint32_t base, std::uint32_t* ends) {
+  static std::size_t store_bit_offsets(std::uint64_t mask, std::uint32_t base, std::uint32_t* ends) {
     std::uint32_t* const first = ends;
 #pragma GCC unroll 8
     for (unsigned i = 0; i < 8; ++i) {
@@ -252,17 +251,17 @@ constexpr eight_byte_expansion eights = [] {
   return t;
 }();
 
-TIERS_AVX2 inline char* expand_eight(__m128i eight_then_crs, unsigned lfs, char* out) {
+TIERS_AVX2 inline char* store_crlf8(__m128i eight_then_crs, unsigned lfs, char* out) {
   __m128i order = _mm_load_si128(reinterpret_cast<const __m128i*>(eights.order[lfs]));
   _mm_storeu_si128(reinterpret_cast<__m128i*>(out), _mm_shuffle_epi8(eight_then_crs, order));
   return out + 8 + std::popcount(lfs);
 }
 
 // The 16 bytes of v whose LFs are the bits of lfs.
-TIERS_AVX2 inline char* expand_sixteen(__m128i v, unsigned lfs, char* out) {
+TIERS_AVX2 inline char* store_crlf16(__m128i v, unsigned lfs, char* out) {
   const __m128i crs = _mm_set1_epi8('\r');
-  out = expand_eight(_mm_unpacklo_epi64(v, crs), lfs & 0xFF, out);
-  return expand_eight(_mm_unpackhi_epi64(v, crs), (lfs >> 8) & 0xFF, out);
+  out = store_crlf8(_mm_unpacklo_epi64(v, crs), lfs & 0xFF, out);
+  return store_crlf8(_mm_unpackhi_epi64(v, crs), (lfs >> 8) & 0xFF, out);
 }
 
 // --- AVX2 and AVX-512 -------------------------------------------------------
@@ -283,8 +282,8 @@ static_assert(offsetof(lookup::candidate, high) == offsetof(lookup::candidate, l
 
 // The lookup of a noted word (see core::sieves): the hash of its first
 // eight bytes cut by bzhi, the test of all 16 in one vector.
-TIERS_AVX2 inline lookup::probe probe_of_note(const char* text, std::uint32_t note) {
-  std::uint32_t stop = note >> 8, size = note & 0xFF;
+TIERS_AVX2 inline lookup::probe probe_of_note(const char* text, core::note n) {
+  std::uint32_t stop = n.end(), size = n.size();
   const char* word = text + stop - size;
   std::uint64_t hashed = _bzhi_u64(bits::load_le64(word) | lookup::fold_all, 8 * size);
   std::uint8_t i = lookup::table.keyword_index[lookup::slot_of(hashed, lookup::table.multiplier)];
@@ -299,7 +298,7 @@ TIERS_AVX2 inline lookup::probe probe_of_note(const char* text, std::uint32_t no
 // The notes of eight words (their ends and sizes; the sizes no more than
 // core::noted_size_limit), those of `chosen` first, in order.
 TIERS_AVX2 inline __m256i notes_of(__m256i stops, __m256i sizes, unsigned chosen) {
-  __m256i notes = _mm256_or_si256(_mm256_slli_epi32(stops, 8), sizes);
+  __m256i notes = _mm256_or_si256(_mm256_slli_epi32(stops, core::marked_end::mark_bits), sizes);
   __m256i lanes = _mm256_cvtepu8_epi32(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(set_lanes.lanes[chosen].data())));
   return _mm256_permutevar8x32_epi32(notes, lanes);
 }
@@ -312,6 +311,9 @@ TIERS_AVX2 inline __m256i notes_of(__m256i stops, __m256i sizes, unsigned chosen
 // passes when it starts with the same four bytes as a keyword and has its
 // size, or by chance.
 inline constexpr std::uint32_t prefix_size_factor = 0x01000193;
+// The two 32-bit multipliers of both sieves' hashes: odd, and with their
+// bits spread (the golden ratio's, and a constant of MurmurHash3's finish).
+inline constexpr std::uint32_t golden_multiplier = 0x9E3779B1, murmur_multiplier = 0x85EBCA77;
 struct prefix_map {
   std::uint32_t multiplier;
   int shift;  // of the bits that pick the map's bit
@@ -330,8 +332,8 @@ constexpr prefix_map make_prefix_map(std::uint32_t multiplier, int shift) {
   return map;
 }
 
-inline constexpr std::array<prefix_map, 3> prefix_maps = {make_prefix_map(0x9E3779B1, 24), make_prefix_map(0x85EBCA77, 24),
-                                                          make_prefix_map(0x9E3779B1, 16)};
+inline constexpr std::array<prefix_map, 3> prefix_maps = {
+    make_prefix_map(golden_multiplier, 24), make_prefix_map(murmur_multiplier, 24), make_prefix_map(golden_multiplier, 16)};
 
 // The filter's operations on AVX2's primitives.
 struct avx2_filter : tiers::avx2 {
@@ -346,16 +348,16 @@ struct avx2_filter : tiers::avx2 {
     return {_mm256_xor_si256(_mm256_cmpeq_epi8(_mm256_and_si256(low, high), _mm256_setzero_si256()), _mm256_set1_epi8(-1))};
   }
 
-  TIERS_AVX2 static char* expand(vec v, char* out) {
+  TIERS_AVX2 static char* store_crlf(vec v, char* out) {
     auto lfs = static_cast<unsigned>(bits(eq(v, '\n')));
-    out = expand_sixteen(_mm256_castsi256_si128(v.v), lfs & 0xFFFF, out);
-    return expand_sixteen(_mm256_extracti128_si256(v.v, 1), lfs >> 16, out);
+    out = store_crlf16(_mm256_castsi256_si128(v.v), lfs & 0xFFFF, out);
+    return store_crlf16(_mm256_extracti128_si256(v.v, 1), lfs >> 16, out);
   }
 
   // A byte of the mask at a time, by the table of set bits: eight offsets
   // written whatever the count, the same work for a chunk of many
   // delimiters (runs of blanks) as for one of few.
-  TIERS_AVX2 static std::size_t flatten(std::uint64_t mask, std::uint32_t base, std::uint32_t* ends) {
+  TIERS_AVX2 static std::size_t store_bit_offsets(std::uint64_t mask, std::uint32_t base, std::uint32_t* ends) {
     std::uint32_t* const first = ends;
 #pragma GCC unroll 8
     for (unsigned i = 0; i < 8; ++i) {
@@ -422,7 +424,7 @@ struct avx2_filter : tiers::avx2 {
     }
     return notes;
   }
-  TIERS_AVX2 static lookup::probe probe_note(const char* text, std::uint32_t note) { return probe_of_note(text, note); }
+  TIERS_AVX2 static lookup::probe probe_note(const char* text, core::note n) { return probe_of_note(text, n); }
   static constexpr bool notes_are_mostly_keywords = false;
   // 32 bytes a move (the compiler's own copies here take 16).
   TIERS_AVX2 static void copy32(char* to, const char* from) { copy(to, from); }
@@ -441,7 +443,11 @@ struct avx2_filter : tiers::avx2 {
 // fields of one 64-bit sum of the halves' products by 32-bit multipliers,
 // which AVX-512 F multiplies: bits 22 to 31 and bits 38 to 47, both above
 // the bits that only a few of the bytes reach.
-inline constexpr std::uint32_t sieve_low = 0x9E3779B1, sieve_high = 0x85EBCA77;
+inline constexpr std::uint32_t sieve_low = golden_multiplier, sieve_high = murmur_multiplier;
+// The slots of each map, and the bytes of text from the first word's start
+// whose words the sieve cuts out (two vectors).
+inline constexpr std::size_t sieve_slots = 1024;
+inline constexpr std::uint32_t sieve_window = 128;
 
 constexpr std::uint64_t sieve_hash(std::uint64_t hashed) {
   return (hashed & 0xFFFFFFFF) * sieve_low + (hashed >> 32) * sieve_high;
@@ -449,13 +455,13 @@ constexpr std::uint64_t sieve_hash(std::uint64_t hashed) {
 
 struct sieve_map {
   int shift;  // of the slot's field in the hash
-  alignas(64) std::array<std::uint64_t, 16> used{};
+  alignas(64) std::array<std::uint64_t, sieve_slots / 64> used{};
 };
 
 constexpr sieve_map make_sieve(int shift) {
   sieve_map map{shift};
   for (const keyword_entry& e : keyword_entries) {
-    std::size_t slot = (sieve_hash(lookup::hashed_bytes(e.keyword)) >> shift) & 1023;
+    std::size_t slot = (sieve_hash(lookup::hashed_bytes(e.keyword)) >> shift) & (sieve_slots - 1);
     map.used[slot / 64] |= std::uint64_t{1} << (slot % 64);
   }
   return map;
@@ -499,17 +505,17 @@ struct avx512_filter : tiers::avx512 {
   // left over. Each input byte has two places, one for a CR (taken only
   // before an LF) and its own; of those taken, the own places are the set
   // bits of spread.
-  TIERS_AVX512 static char* expand_half(__m512i bytes, std::uint32_t lfs, char* out) {
+  TIERS_AVX512 static char* store_crlf_half(__m512i bytes, std::uint32_t lfs, char* out) {
     constexpr std::uint64_t own = 0xAAAAAAAAAAAAAAAA;
     std::uint64_t taken = _pdep_u64(lfs, ~own) | own;
     std::uint64_t spread = _pext_u64(own, taken);
     store(out, _mm512_mask_expand_epi8(_mm512_set1_epi8('\r'), spread, bytes));
     return out + 32 + std::popcount(lfs);
   }
-  TIERS_AVX512 static char* expand(vec v, char* out) {
+  TIERS_AVX512 static char* store_crlf(vec v, char* out) {
     std::uint64_t lfs = eq(v, '\n');
-    out = expand_half(v.v, static_cast<std::uint32_t>(lfs), out);
-    return expand_half(_mm512_castsi256_si512(_mm512_extracti64x4_epi64(v.v, 1)), static_cast<std::uint32_t>(lfs >> 32), out);
+    out = store_crlf_half(v.v, static_cast<std::uint32_t>(lfs), out);
+    return store_crlf_half(_mm512_castsi256_si512(_mm512_extracti64x4_epi64(v.v, 1)), static_cast<std::uint32_t>(lfs >> 32), out);
   }
 
   // The offsets of the set bits, compressed out of 0 to 63; 48 are written
@@ -518,7 +524,7 @@ struct avx512_filter : tiers::avx512 {
   TIERS_AVX512 static void store_offsets(std::uint32_t* ends, __m128i offsets, std::uint32_t base) {
     _mm512_storeu_si512(ends, _mm512_add_epi32(_mm512_cvtepu8_epi32(offsets), _mm512_set1_epi32(static_cast<int>(base))));
   }
-  TIERS_AVX512 static std::size_t flatten(std::uint64_t mask, std::uint32_t base, std::uint32_t* ends) {
+  TIERS_AVX512 static std::size_t store_bit_offsets(std::uint64_t mask, std::uint32_t base, std::uint32_t* ends) {
     __m512i offsets = _mm512_maskz_compress_epi8(mask, pattern(patterns.offsets));
     store_offsets(ends, _mm512_castsi512_si128(offsets), base);
     store_offsets(ends + 16, _mm512_extracti32x4_epi32(offsets, 1), base);
@@ -543,8 +549,8 @@ struct avx512_filter : tiers::avx512 {
   // word's first eight bytes are cut out of the 128 bytes from the first
   // word's start; a word that reaches beyond them is looked up whatever the
   // sieve says. The marked words' notes are put in order by the table of
-  // set lanes, as on AVX2: a compress (vpcompressd) was measured slower on
-  // Zen 5.
+  // set lanes, as on AVX2, not by a compress (vpcompressd), whose latency
+  // the next round's store would wait for.
   TIERS_AVX512 static std::size_t note_words(const char* text, const std::uint32_t* ends, std::size_t count,
                                              std::uint32_t* noted, std::size_t notes) {
     const __m512i fold = _mm512_set1_epi8(0x20);
@@ -560,7 +566,7 @@ struct avx512_filter : tiers::avx512 {
       unsigned sized = _mm256_cmple_epu32_mask(
           _mm256_sub_epi32(sizes, _mm256_set1_epi32(static_cast<int>(lookup::shortest_keyword))),
           _mm256_set1_epi32(static_cast<int>(lookup::longest_keyword - lookup::shortest_keyword)));
-      unsigned beyond = _mm256_cmpgt_epu32_mask(_mm256_add_epi32(from_window, cut), _mm256_set1_epi32(128));
+      unsigned beyond = _mm256_cmpgt_epu32_mask(_mm256_add_epi32(from_window, cut), _mm256_set1_epi32(sieve_window));
       unsigned words = count - k >= 8 ? 0xFF : (1u << (count - k)) - 1;
 
       __m512i both_halves = _mm512_inserti64x4(_mm512_castsi256_si512(from_window), cut, 1);
@@ -579,8 +585,8 @@ struct avx512_filter : tiers::avx512 {
     }
     return notes;
   }
-  TIERS_AVX512 static lookup::probe probe_note(const char* text, std::uint32_t note) {
-    return probe_of_note(text, note);
+  TIERS_AVX512 static lookup::probe probe_note(const char* text, core::note n) {
+    return probe_of_note(text, n);
   }
   static constexpr bool notes_are_mostly_keywords = true;
   TIERS_AVX512 static void copy32(char* to, const char* from) {
@@ -663,9 +669,9 @@ struct neon_filter : tiers::neon {
 
   // The offsets of the set bits a byte of the mask at a time, eight
   // written whatever the count: the bit scans one after the other of
-  // flatten_bits would make a chain of 32 instructions, each waiting for
+  // a bit scan per offset would make a chain of 32 instructions, each waiting for
   // the one before.
-  static std::size_t flatten(std::uint64_t mask, std::uint32_t base, std::uint32_t* ends) {
+  static std::size_t store_bit_offsets(std::uint64_t mask, std::uint32_t base, std::uint32_t* ends) {
     std::uint32_t* const first = ends;
     uint32x4_t at = vdupq_n_u32(base);
 #pragma GCC unroll 8
@@ -703,7 +709,7 @@ struct neon_filter : tiers::neon {
       std::uint32_t j = noted[i];
       std::uint32_t start = ends[j - 1] + 1, stop = ends[j];
       lookup::probe p = probe(text + start, stop - start);
-      hits[found] = stop << 8 | p.keyword;
+      hits[found] = core::hit::of(stop, p.keyword);
       found += p.matched;
     }
     return found;
@@ -780,10 +786,6 @@ static_assert(tiers::ends_with_scalar(kernels));
 
 }  // namespace
 
-tiers::offers built_tiers() { return tiers::offers_of(kernels); }
-
-const tiers::kernel<filter_kernel>& choose_kernel(std::optional<tiers::tier> wanted) {
-  return tiers::choose(kernels, tiers::this_cpu(), wanted ? wanted : tiers::fixed_tier);
-}
+TIERS_CORE_CHOICE(filter_kernel, kernels)
 
 }  // namespace translator
