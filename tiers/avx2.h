@@ -6,6 +6,7 @@
 // call remains.
 #pragma once
 
+#include "tables.h"
 #include "tiers.h"
 
 #if defined(TIERS_X86)
@@ -60,7 +61,69 @@ struct avx2 {
            static_cast<std::uint64_t>(_mm_cvtsi128_si64(_mm_unpackhi_epi64(halves, halves)));
   }
   TIERS_AVX2 static std::size_t popcount(std::uint64_t x) { return static_cast<std::size_t>(std::popcount(x)); }
+  TIERS_AVX2 static bool any(mask m) { return !_mm256_testz_si256(m.v, m.v); }
+
+  TIERS_AVX2 static vec majority(vec a, vec b, vec c) { return bit_xor(bit_and(bit_xor(b, a), bit_xor(c, a)), a); }
+  TIERS_AVX2 static vec odd(vec a, vec b, vec c) { return bit_xor(bit_xor(b, a), c); }
+
+  // Bytes as signed, with saturation; and as unsigned.
+  TIERS_AVX2 static vec sub_saturated(vec a, vec b) { return {_mm256_subs_epi8(a.v, b.v)}; }
+  TIERS_AVX2 static vec add_saturated_unsigned(vec a, vec b) { return {_mm256_adds_epu8(a.v, b.v)}; }
+  // Each 16-bit lane shifted by n bits.
+  template <int n>
+  TIERS_AVX2 static vec shift_left16(vec a) {
+    return {_mm256_slli_epi16(a.v, n)};
+  }
+  template <int n>
+  TIERS_AVX2 static vec shift_right16(vec a) {
+    return {_mm256_srli_epi16(a.v, n)};
+  }
+  // A table of 16 bytes, in each 128-bit lane.
+  TIERS_AVX2 static vec table16(const void* t) {
+    return {_mm256_broadcastsi128_si256(_mm_loadu_si128(static_cast<const __m128i*>(t)))};
+  }
+  // Each byte of index looked up by its low four bits in its lane's 16
+  // bytes of table, or 0 where its top bit is set (vpshufb).
+  TIERS_AVX2 static vec look_up16(vec table, vec index) { return {_mm256_shuffle_epi8(table.v, index.v)}; }
+
+  // Eight bytes (then CRs, the source of the shuffle) with their LFs, the
+  // bits of lfs, spread by the table (tables.h).
+  TIERS_AVX2 static char* store_crlf8(__m128i eight_then_crs, unsigned lfs, char* out) {
+    __m128i order = _mm_load_si128(reinterpret_cast<const __m128i*>(crlf_spreads.order[lfs]));
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(out), _mm_shuffle_epi8(eight_then_crs, order));
+    return out + 8 + std::popcount(lfs);
+  }
+  TIERS_AVX2 static char* store_crlf16(__m128i v, unsigned lfs, char* out) {
+    const __m128i crs = _mm_set1_epi8('\r');
+    out = store_crlf8(_mm_unpacklo_epi64(v, crs), lfs & 0xFF, out);
+    return store_crlf8(_mm_unpackhi_epi64(v, crs), (lfs >> 8) & 0xFF, out);
+  }
+  // Eight bytes at a time, whatever the number of LFs.
+  TIERS_AVX2 static char* store_crlf(vec v, char* out) {
+    auto lfs = static_cast<unsigned>(bits(eq(v, '\n')));
+    out = store_crlf16(_mm256_castsi256_si128(v.v), lfs & 0xFFFF, out);
+    return store_crlf16(_mm256_extracti128_si256(v.v, 1), lfs >> 16, out);
+  }
+
+  // A byte of the mask at a time, by the table of set lanes: eight offsets
+  // written whatever the count, the same work for a mask of many bits as
+  // for one of few.
+  TIERS_AVX2 static std::size_t store_bit_offsets(std::uint64_t mask, std::uint32_t base, std::uint32_t* offsets) {
+    std::uint32_t* const first = offsets;
+#pragma GCC unroll 8
+    for (unsigned i = 0; i < 8; ++i) {
+      unsigned byte = (mask >> (8 * i)) & 0xFF;
+      __m256i lanes =
+          _mm256_cvtepu8_epi32(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(set_lanes.lanes[byte].data())));
+      _mm256_storeu_si256(reinterpret_cast<__m256i*>(offsets),
+                          _mm256_add_epi32(lanes, _mm256_set1_epi32(static_cast<int>(base + 8 * i))));
+      offsets += std::popcount(byte);
+    }
+    return static_cast<std::size_t>(offsets - first);
+  }
 };
+
+static_assert(primitives<avx2>);
 
 }  // namespace tiers
 
