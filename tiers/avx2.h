@@ -74,9 +74,11 @@ struct avx2 {
   TIERS_AVX2 static vec shift_left16(vec a) {
     return {_mm256_slli_epi16(a.v, n)};
   }
-  template <int n>
-  TIERS_AVX2 static vec shift_right16(vec a) {
-    return {_mm256_srli_epi16(a.v, n)};
+  // Each byte's high four bits, as a number from 0 to 15.
+  TIERS_AVX2 static vec high_nibbles(vec a) { return {_mm256_and_si256(_mm256_srli_epi16(a.v, 4), _mm256_set1_epi8(0x0F))}; }
+  // Where a and b share a set bit.
+  TIERS_AVX2 static mask share_bits(vec a, vec b) {
+    return {_mm256_xor_si256(_mm256_cmpeq_epi8(_mm256_and_si256(a.v, b.v), _mm256_setzero_si256()), _mm256_set1_epi8(-1))};
   }
   // A table of 16 bytes, in each 128-bit lane.
   TIERS_AVX2 static vec table16(const void* t) {

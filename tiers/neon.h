@@ -87,10 +87,8 @@ struct neon {
   // the index is 16 or more).
   static vec table16(const void* t) { return vld1q_u8(static_cast<const std::uint8_t*>(t)); }
   static vec look_up16(vec table, vec index) { return vqtbl1q_u8(table, index); }
-  template <int n>
-  static vec shift_right8(vec a) {
-    return vshrq_n_u8(a, n);
-  }
+  // Each byte's high four bits, as a number from 0 to 15.
+  static vec high_nibbles(vec a) { return vshrq_n_u8(a, 4); }
   // Where a and b share a set bit.
   static mask share_bits(vec a, vec b) { return vtstq_u8(a, b); }
 

@@ -9,14 +9,12 @@
 // can run; elsewhere there is only the scalar one. A processor with SSSE3
 // but not AVX2 runs SSE2: SSSE3 is no tier of its own.
 //
-// What differs between the tiers is each one's primitives: how a chunk's
-// LFs become CR LF (SSE2: one LF in 16 bytes by a blend, more byte by byte;
-// AVX2: eight bytes at a time by a table of shuffles, whatever the LFs;
-// AVX-512: 32 bytes spread over 64 places by an expand, CRs in the places
-// left over), how a mask of delimiters becomes offsets (a byte of
-// it at a time by a table of set bits; AVX-512: compressed), and how the
-// lookups are sieved: not at all on SSE2, eight words at a time on AVX2 (by
-// the first four bytes of each) and on AVX-512 (by the first eight).
+// What differs between the tiers is each one's primitives (tiers/): how a
+// chunk's LFs become CR LF and how a mask of delimiters becomes offsets;
+// and here how the delimiters are found (SSE2: by compares; AVX2 and NEON:
+// by the nibble tables; AVX-512: by one permute) and how the lookups are
+// sieved: not at all on SSE2, eight words at a time on AVX2 (by the first
+// four bytes of each) and on AVX-512 (by the first eight).
 #include <bit>
 #include <cstddef>
 
@@ -88,7 +86,7 @@ struct vector_ops : isa {
     std::uint32_t* const first = ends;
     for (std::size_t at = from; at < to; at += 64) {
       std::uint64_t mask = delimiter_mask64<isa>(text + at);
-      if (to - at < 64) mask &= (std::uint64_t{1} << (to - at)) - 1;
+      if (to - at < 64) mask &= tiers::low_bits(to - at);
       ends += isa::store_bit_offsets(mask, static_cast<std::uint32_t>(at), ends);
     }
     return static_cast<std::size_t>(ends - first);
@@ -114,24 +112,15 @@ struct vector_ops : isa {
   }
 };
 
-// For each pattern of eight bits, the indices of those set, in order, and
-// their number: a delimiter mask turned into offsets a byte at a time
-// (SSE2 has no popcnt; the other tiers take the same table).
-struct lane_lists {
-  alignas(8) std::array<std::array<std::uint8_t, 8>, 256> lanes{};
-  std::array<std::uint8_t, 256> count{};
-};
-
-inline constexpr lane_lists set_lanes = [] {
-  lane_lists t;
-  for (unsigned m = 0; m < 256; ++m) {
-    unsigned at = 0;
-    for (unsigned i = 0; i < 8; ++i)
-      if ((m >> i) & 1) t.lanes[m][at++] = static_cast<std::uint8_t>(i);
-    t.count[m] = static_cast<std::uint8_t>(at);
-  }
-  return t;
-}();
+// The delimiters of delimiters.h by its nibble tables: a delimiter where
+// the entries of its two halves share a bit (a byte lookup within 16 bytes:
+// AVX2's vpshufb, NEON's tbl).
+template <class isa>
+TIERS_RULE typename isa::mask delimiters_by_nibbles(typename isa::vec v) {
+  typename isa::vec low = isa::look_up16(isa::table16(low_nibble_bits.data()), isa::bit_and(v, isa::splat(0x0F)));
+  typename isa::vec high = isa::look_up16(isa::table16(high_nibble_bits.data()), isa::high_nibbles(v));
+  return isa::share_bits(low, high);
+}
 
 #define TRANSLATOR_KERNELS(tier, attribute, isa)                                                              \
   attribute TIERS_KERNEL core::progress translate_##tier(const char* text, std::size_t size, std::size_t slice,      \
@@ -147,31 +136,6 @@ inline constexpr lane_lists set_lanes = [] {
 
 // --- SSE2 -------------------------------------------------------------------
 
-// Line feeds to CR LF, 16 bytes at a time, for SSE2. A chunk with at most
-// one LF (the usual case) needs no branch: the chunk and the chunk shifted
-// by one byte, blended at the LF, whose first copy becomes a CR (LF ^ 0x07);
-// the chunk's last byte, pushed out, is stored once more one further on.
-// Entry 16 stands for "no LF": the chunk as it is.
-struct blend_tables {
-  alignas(16) std::uint8_t keep[17][16];    // 0xFF where i <= at: the chunk, else the chunk shifted by one
-  alignas(16) std::uint8_t cr_fix[17][16];  // 0x07 at at
-};
-
-constexpr blend_tables blends = [] {
-  blend_tables t{};
-  for (int at = 0; at <= 16; ++at) {
-    for (int i = 0; i < 16; ++i) {
-      t.keep[at][i] = i <= at ? 0xFF : 0;
-      t.cr_fix[at][i] = i == at ? ('\n' ^ '\r') : 0;
-    }
-  }
-  return t;
-}();
-
-inline __m128i blend_row(const std::uint8_t (&table)[17][16], unsigned at) {
-  return _mm_load_si128(reinterpret_cast<const __m128i*>(table[at]));
-}
-
 // 128-bit vectors, masks as vectors of 0 or 0xFF bytes.
 // The filter's operations on SSE2's primitives.
 struct sse2_filter : tiers::sse2 {
@@ -183,86 +147,15 @@ struct sse2_filter : tiers::sse2 {
   // space (0x20) and "!" (0x21) both read "!", "." (0x2E) and "/" (0x2F)
   // both "/"; with bit 2 set, ";" (0x3B) and "?" (0x3F) both read "?".
   static mask delimiters(vec v) {
-    __m128i v1 = _mm_or_si128(v, _mm_set1_epi8(1));
-    __m128i v4 = _mm_or_si128(v, _mm_set1_epi8(4));
-    __m128i m = _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi8(v1, _mm_set1_epi8('!')), _mm_cmpeq_epi8(v1, _mm_set1_epi8('/'))),
-                             _mm_or_si128(_mm_cmpeq_epi8(v4, _mm_set1_epi8('?')), _mm_cmpeq_epi8(v, _mm_set1_epi8(','))));
-    return _mm_or_si128(m, _mm_cmpeq_epi8(v, _mm_set1_epi8('\n')));
+    const vec v1 = bit_or(v, splat(1)), v4 = bit_or(v, splat(4));
+    return either(either(either(eq(v1, '!'), eq(v1, '/')), either(eq(v4, '?'), eq(v, ','))), eq(v, '\n'));
   }
 
-  static char* store_crlf(vec v, char* out) {
-    auto lf = static_cast<unsigned>(bits(eq(v, '\n')));
-    if ((lf & (lf - 1)) != 0) [[unlikely]] {
-      alignas(16) char bytes[16];
-      _mm_store_si128(reinterpret_cast<__m128i*>(bytes), v);
-      for (char c : bytes) {
-        if (c == '\n') *out++ = '\r';
-        *out++ = c;
-      }
-      return out;
-    }
-    auto at = static_cast<unsigned>(std::countr_zero(lf | 0x10000));
-    store(out + 1, v);
-    __m128i keep = blend_row(blends.keep, at);
-    __m128i r = _mm_or_si128(_mm_and_si128(keep, v), _mm_andnot_si128(keep, _mm_slli_si128(v, 1)));
-    store(out, _mm_xor_si128(r, blend_row(blends.cr_fix, at)));
-    return out + 16 + (lf != 0);
-  }
-
-  // A byte of the mask at a time, as AVX2 does it, widened by unpacking.
-  static std::size_t store_bit_offsets(std::uint64_t mask, std::uint32_t base, std::uint32_t* ends) {
-    std::uint32_t* const first = ends;
-#pragma GCC unroll 8
-    for (unsigned i = 0; i < 8; ++i) {
-      unsigned byte = (mask >> (8 * i)) & 0xFF;
-      __m128i words = _mm_unpacklo_epi8(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(set_lanes.lanes[byte].data())),
-                                        _mm_setzero_si128());
-      __m128i at = _mm_set1_epi32(static_cast<int>(base + 8 * i));
-      store(ends, _mm_add_epi32(_mm_unpacklo_epi16(words, _mm_setzero_si128()), at));
-      store(ends + 4, _mm_add_epi32(_mm_unpackhi_epi16(words, _mm_setzero_si128()), at));
-      ends += set_lanes.count[byte];
-    }
-    return static_cast<std::size_t>(ends - first);
-  }
   static std::size_t look_up_words(const char* text, const std::uint32_t* ends, std::size_t count, std::uint32_t* hits,
                                    std::size_t found) {
     return core::look_up_each<sse2_filter>(text, ends, count, hits, found);
   }
 };
-
-// Line feeds to CR LF eight bytes at a time, whatever their number: for
-// each pattern of LFs among the eight, the shuffle that spreads them over up
-// to 16 bytes with a CR before each LF, the CR taken from the upper half of
-// the source, which holds CRs.
-struct eight_byte_expansion {
-  alignas(16) std::uint8_t order[256][16];
-};
-
-constexpr eight_byte_expansion eights = [] {
-  eight_byte_expansion t{};
-  for (unsigned lfs = 0; lfs < 256; ++lfs) {
-    unsigned at = 0;
-    for (unsigned i = 0; i < 8; ++i) {
-      if ((lfs >> i) & 1) t.order[lfs][at++] = 8;
-      t.order[lfs][at++] = static_cast<std::uint8_t>(i);
-    }
-    while (at < 16) t.order[lfs][at++] = 0x80;
-  }
-  return t;
-}();
-
-TIERS_AVX2 inline char* store_crlf8(__m128i eight_then_crs, unsigned lfs, char* out) {
-  __m128i order = _mm_load_si128(reinterpret_cast<const __m128i*>(eights.order[lfs]));
-  _mm_storeu_si128(reinterpret_cast<__m128i*>(out), _mm_shuffle_epi8(eight_then_crs, order));
-  return out + 8 + std::popcount(lfs);
-}
-
-// The 16 bytes of v whose LFs are the bits of lfs.
-TIERS_AVX2 inline char* store_crlf16(__m128i v, unsigned lfs, char* out) {
-  const __m128i crs = _mm_set1_epi8('\r');
-  out = store_crlf8(_mm_unpacklo_epi64(v, crs), lfs & 0xFF, out);
-  return store_crlf8(_mm_unpackhi_epi64(v, crs), (lfs >> 8) & 0xFF, out);
-}
 
 // --- AVX2 and AVX-512 -------------------------------------------------------
 
@@ -299,7 +192,7 @@ TIERS_AVX2 inline lookup::probe probe_of_note(const char* text, core::note n) {
 // core::noted_size_limit), those of `chosen` first, in order.
 TIERS_AVX2 inline __m256i notes_of(__m256i stops, __m256i sizes, unsigned chosen) {
   __m256i notes = _mm256_or_si256(_mm256_slli_epi32(stops, core::marked_end::mark_bits), sizes);
-  __m256i lanes = _mm256_cvtepu8_epi32(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(set_lanes.lanes[chosen].data())));
+  __m256i lanes = _mm256_cvtepu8_epi32(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(tiers::set_lanes.lanes[chosen].data())));
   return _mm256_permutevar8x32_epi32(notes, lanes);
 }
 
@@ -337,38 +230,7 @@ inline constexpr std::array<prefix_map, 3> prefix_maps = {
 
 // The filter's operations on AVX2's primitives.
 struct avx2_filter : tiers::avx2 {
-  TIERS_AVX2 static __m256i table16(const std::array<std::uint8_t, 16>& t) {
-    return _mm256_broadcastsi128_si256(_mm_loadu_si128(reinterpret_cast<const __m128i*>(t.data())));
-  }
-  // The nibble tables of delimiters.h.
-  TIERS_AVX2 static mask delimiters(vec v) {
-    const __m256i nibble = _mm256_set1_epi8(0x0F);
-    __m256i low = _mm256_shuffle_epi8(table16(low_nibble_bits), _mm256_and_si256(v.v, nibble));
-    __m256i high = _mm256_shuffle_epi8(table16(high_nibble_bits), _mm256_and_si256(_mm256_srli_epi16(v.v, 4), nibble));
-    return {_mm256_xor_si256(_mm256_cmpeq_epi8(_mm256_and_si256(low, high), _mm256_setzero_si256()), _mm256_set1_epi8(-1))};
-  }
-
-  TIERS_AVX2 static char* store_crlf(vec v, char* out) {
-    auto lfs = static_cast<unsigned>(bits(eq(v, '\n')));
-    out = store_crlf16(_mm256_castsi256_si128(v.v), lfs & 0xFFFF, out);
-    return store_crlf16(_mm256_extracti128_si256(v.v, 1), lfs >> 16, out);
-  }
-
-  // A byte of the mask at a time, by the table of set bits: eight offsets
-  // written whatever the count, the same work for a chunk of many
-  // delimiters (runs of blanks) as for one of few.
-  TIERS_AVX2 static std::size_t store_bit_offsets(std::uint64_t mask, std::uint32_t base, std::uint32_t* ends) {
-    std::uint32_t* const first = ends;
-#pragma GCC unroll 8
-    for (unsigned i = 0; i < 8; ++i) {
-      unsigned byte = (mask >> (8 * i)) & 0xFF;
-      __m256i offsets = _mm256_cvtepu8_epi32(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(set_lanes.lanes[byte].data())));
-      _mm256_storeu_si256(reinterpret_cast<__m256i*>(ends),
-                          _mm256_add_epi32(offsets, _mm256_set1_epi32(static_cast<int>(base + 8 * i))));
-      ends += std::popcount(byte);
-    }
-    return static_cast<std::size_t>(ends - first);
-  }
+  TIERS_AVX2 static mask delimiters(vec v) { return delimiters_by_nibbles<tiers::avx2>(v); }
 
   // Bit 0 of each lane: whether the bit that the lane's hash picks in the
   // map is set (see prefix_maps).
@@ -471,7 +333,6 @@ inline constexpr std::array<sieve_map, 2> sieves = {make_sieve(22), make_sieve(3
 
 // Byte patterns for the vector permutes below.
 struct byte_patterns {
-  alignas(64) std::array<std::uint8_t, 64> offsets{};      // i
   alignas(64) std::array<std::uint8_t, 64> word_start{};   // byte 0 of dword i / 8 (eight starts)
   alignas(64) std::array<std::uint8_t, 64> word_size{};    // byte 0 of dword 8 + i / 8 (eight sizes)
   alignas(64) std::array<std::uint8_t, 64> byte_in_word{};  // i % 8
@@ -481,7 +342,6 @@ struct byte_patterns {
 inline constexpr byte_patterns patterns = [] {
   byte_patterns p;
   for (std::size_t i = 0; i < 64; ++i) {
-    p.offsets[i] = static_cast<std::uint8_t>(i);
     p.word_start[i] = static_cast<std::uint8_t>(4 * (i / 8));
     p.word_size[i] = static_cast<std::uint8_t>(32 + 4 * (i / 8));
     p.byte_in_word[i] = static_cast<std::uint8_t>(i % 8);
@@ -497,41 +357,7 @@ struct avx512_filter : tiers::avx512 {
   TIERS_AVX512 static void store(char* p, __m512i v) { _mm512_storeu_si512(p, v); }
   // One permute looks each byte's low six bits up.
   TIERS_AVX512 static mask delimiters(vec v) {
-    return _mm512_cmpeq_epi8_mask(_mm512_permutexvar_epi8(v.v, pattern(patterns.echo)), v.v);
-  }
-
-  // Line feeds to CR LF, 32 bytes at a time: the bytes spread over their
-  // places among the 64 of the output by an expand, a CR in every place
-  // left over. Each input byte has two places, one for a CR (taken only
-  // before an LF) and its own; of those taken, the own places are the set
-  // bits of spread.
-  TIERS_AVX512 static char* store_crlf_half(__m512i bytes, std::uint32_t lfs, char* out) {
-    constexpr std::uint64_t own = 0xAAAAAAAAAAAAAAAA;
-    std::uint64_t taken = _pdep_u64(lfs, ~own) | own;
-    std::uint64_t spread = _pext_u64(own, taken);
-    store(out, _mm512_mask_expand_epi8(_mm512_set1_epi8('\r'), spread, bytes));
-    return out + 32 + std::popcount(lfs);
-  }
-  TIERS_AVX512 static char* store_crlf(vec v, char* out) {
-    std::uint64_t lfs = eq(v, '\n');
-    out = store_crlf_half(v.v, static_cast<std::uint32_t>(lfs), out);
-    return store_crlf_half(_mm512_castsi256_si512(_mm512_extracti64x4_epi64(v.v, 1)), static_cast<std::uint32_t>(lfs >> 32), out);
-  }
-
-  // The offsets of the set bits, compressed out of 0 to 63; 48 are written
-  // whatever the count (a chunk with more than 32 delimiters, runs of
-  // blanks, is one in seven of the Debian Reference's).
-  TIERS_AVX512 static void store_offsets(std::uint32_t* ends, __m128i offsets, std::uint32_t base) {
-    _mm512_storeu_si512(ends, _mm512_add_epi32(_mm512_cvtepu8_epi32(offsets), _mm512_set1_epi32(static_cast<int>(base))));
-  }
-  TIERS_AVX512 static std::size_t store_bit_offsets(std::uint64_t mask, std::uint32_t base, std::uint32_t* ends) {
-    __m512i offsets = _mm512_maskz_compress_epi8(mask, pattern(patterns.offsets));
-    store_offsets(ends, _mm512_castsi512_si128(offsets), base);
-    store_offsets(ends + 16, _mm512_extracti32x4_epi32(offsets, 1), base);
-    store_offsets(ends + 32, _mm512_extracti32x4_epi32(offsets, 2), base);
-    auto count = static_cast<std::size_t>(std::popcount(mask));
-    if (count > 48) [[unlikely]] store_offsets(ends + 48, _mm512_extracti32x4_epi32(offsets, 3), base);
-    return count;
+    return eq(permute(v, load(patterns.echo.data())), v);
   }
 
   // Bit 8j set where word j's hash (sieve_hash) leads to a slot of the map:
@@ -614,32 +440,6 @@ inline constexpr std::array<std::uint8_t, lookup::slot_count> slot_sizes = [] {
 
 // --- NEON -------------------------------------------------------------------
 
-// Line feeds to CR LF eight bytes at a time, whatever their number, as on
-// AVX2: for each pattern of LFs among eight bytes, the order that spreads
-// them over up to 16 bytes with a CR before each LF, and how many bytes
-// that gives. The lookup (tbx) starts from 16 CRs and leaves one wherever
-// the order is out of range (0x80); the order of the upper eight bytes is
-// the same plus 8.
-struct crlf_orders {
-  alignas(16) std::uint8_t order[256][16];
-  std::uint8_t size[256];
-};
-
-constexpr crlf_orders crlf_spreads = [] {
-  crlf_orders t{};
-  for (unsigned lfs = 0; lfs < 256; ++lfs) {
-    unsigned at = 0;
-    for (unsigned i = 0; i < 8; ++i) {
-      if ((lfs >> i) & 1) t.order[lfs][at++] = 0x80;
-      t.order[lfs][at++] = static_cast<std::uint8_t>(i);
-    }
-    t.size[lfs] = static_cast<std::uint8_t>(at);
-    while (at < 16) t.order[lfs][at++] = 0x80;
-  }
-  return t;
-}();
-
-
 // The hashed bytes of the keyword in each slot of the lookup's table: a
 // word whose first eight bytes lead to a slot may be its keyword only if
 // they hash to these. All ones where there is none, which only a word of
@@ -661,30 +461,8 @@ struct neon_filter : tiers::neon {
 
   // The nibble tables of delimiters.h: a delimiter where the entries of its
   // two halves share a bit.
-  static mask delimiters(vec v) {
-    vec low = look_up(table16(low_nibble_bits.data()), bit_and(v, splat(0x0F)));
-    vec high = look_up(table16(high_nibble_bits.data()), vshrq_n_u8(v, 4));
-    return vtstq_u8(low, high);
-  }
+  static mask delimiters(vec v) { return delimiters_by_nibbles<tiers::neon>(v); }
 
-  // The offsets of the set bits a byte of the mask at a time, eight
-  // written whatever the count: the bit scans one after the other of
-  // a bit scan per offset would make a chain of 32 instructions, each waiting for
-  // the one before.
-  static std::size_t store_bit_offsets(std::uint64_t mask, std::uint32_t base, std::uint32_t* ends) {
-    std::uint32_t* const first = ends;
-    uint32x4_t at = vdupq_n_u32(base);
-#pragma GCC unroll 8
-    for (unsigned byte = 0; byte < 8; ++byte) {
-      auto bits = static_cast<unsigned>(mask >> (8 * byte)) & 0xFF;
-      uint16x8_t offsets = vmovl_u8(vld1_u8(set_lanes.lanes[bits].data()));
-      vst1q_u32(ends, vaddw_u16(at, vget_low_u16(offsets)));
-      vst1q_u32(ends + 4, vaddw_high_u16(at, offsets));
-      ends += set_lanes.count[bits];
-      at = vaddq_u32(at, vdupq_n_u32(8));
-    }
-    return static_cast<std::size_t>(ends - first);
-  }
   // Pass 2 in two loops, as on AVX2: a sieve notes the words whose first
   // eight bytes, hashed as the lookup hashes them, lead to a slot that
   // holds a keyword of their size and are its first eight so hashed (about
@@ -737,13 +515,9 @@ struct neon_ops : vector_ops<neon_filter> {
         continue;
       }
       std::uint64_t lfs = bits(eq(v[0], '\n'), eq(v[1], '\n'), eq(v[2], '\n'), eq(v[3], '\n'));
-#pragma GCC unroll 8
-      for (unsigned eight = 0; eight < 8; ++eight) {
-        auto pattern = static_cast<unsigned>(lfs >> (8 * eight)) & 0xFF;
-        vec order = load(crlf_spreads.order[pattern]);
-        if (eight % 2 == 1) order = add(order, splat(8));
-        store(out, vqtbx1q_u8(splat('\r'), v[eight / 2], order));
-        out += crlf_spreads.size[pattern];
+      for (std::size_t j = 0; j < 4; ++j) {
+        out = store_crlf8<false>(v[j], static_cast<unsigned>(lfs >> (16 * j)) & 0xFF, out);
+        out = store_crlf8<true>(v[j], static_cast<unsigned>(lfs >> (16 * j + 8)) & 0xFF, out);
       }
     }
     return static_cast<std::size_t>(out - first) - (i - size);
