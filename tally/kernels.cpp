@@ -10,72 +10,17 @@
 
 #include "tally.h"
 
-// The NEON kernel is left out on AArch64, as SSE2's is on x86-64: 16 bytes
-// a compare count at about the scalar tables' speed (llvm-mca on traces of
-// whole runs, bench/neon-estimate.sh: 0.76 times it on Neoverse N1, 1.15
-// times on Cortex-A72). It is exact on every test of the tiers;
-// DOSTEXT_SLOW_NEON_KERNELS builds it, for the estimate.
-#if defined(TIERS_NEON) && defined(DOSTEXT_SLOW_NEON_KERNELS)
-#define TALLY_NEON 1
-#endif
-
 #if defined(TIERS_X86)
 #include "avx2.h"
 #include "avx512.h"
-#elif defined(TALLY_NEON)
+#elif defined(TIERS_NEON)
 #include "neon.h"
 #endif
 
 namespace tally {
 namespace {
 
-#if defined(TALLY_NEON)
-
-// Any tier of byte compares (NEON): each letter compared with every
-// byte, the matches counted in byte counters. A pass takes 6 or 7 letters,
-// so that their counters and letters stay in the 16 registers, over at most
-// 255 vectors, after which its counters are summed into the totals before
-// any can pass 255. In text mode the last pass also counts the carriage
-// returns, among the bytes as read. Upper case is folded to lower (no other
-// byte becomes a letter).
-template <class isa, std::size_t letters, bool with_returns = false>
-TIERS_RULE void count_pass(const unsigned char* p, std::size_t vectors, std::size_t first, count_table& totals,
-                       std::uint64_t* returns = nullptr) {
-  using vec = typename isa::vec;
-  vec counters[letters];
-  for (vec& c : counters) c = isa::zero();
-  vec crs = isa::zero();
-  for (std::size_t v = 0; v < vectors; ++v) {
-    vec bytes = isa::load(p + v * isa::width);
-    vec folded = isa::bit_or(bytes, isa::splat(0x20));
-    if constexpr (with_returns) crs = isa::count_where(crs, isa::eq(bytes, carriage_return));
-#pragma GCC unroll 7
-    for (std::size_t i = 0; i < letters; ++i)
-      counters[i] = isa::count_where(counters[i], isa::eq(folded, static_cast<char>('a' + first + i)));
-  }
-  for (std::size_t i = 0; i < letters; ++i) totals[first + i] += isa::sum_bytes(counters[i]);
-  if constexpr (with_returns) *returns += isa::sum_bytes(crs);
-}
-
-template <class isa, bool text_mode>
-TIERS_RULE std::size_t count_vectors_by_compares(const unsigned char* text, std::size_t size, count_table& totals,
-                                             std::uint64_t& returns) {
-  std::size_t done = 0;
-  while (size - done >= isa::width) {
-    std::size_t vectors = (size - done) / isa::width;
-    if (vectors > 255) vectors = 255;
-    count_pass<isa, 7>(text + done, vectors, 0, totals);
-    count_pass<isa, 7>(text + done, vectors, 7, totals);
-    count_pass<isa, 6>(text + done, vectors, 14, totals);
-    count_pass<isa, 6, text_mode>(text + done, vectors, 20, totals, &returns);
-    done += vectors * isa::width;
-  }
-  return done;
-}
-
-#endif  // TALLY_NEON
-
-#if defined(TIERS_X86)
+#if defined(TIERS_X86) || defined(TIERS_NEON)
 
 // A vector kernel counts a chunk that holds the text's Ctrl-Z whole: what
 // it holds from the first Ctrl-Z on, as the scalar count counts it, is
@@ -110,15 +55,15 @@ taken_back take_back(const unsigned char* chunk, std::size_t size, count_table& 
 // high half, which share their indexes: so their adders interleave, and
 // few of their sums leave the 16 registers, which four groups' sums at once
 // would not fit.
-struct avx2_letter_groups {
+struct letter_group_bits {
   alignas(32) std::uint8_t bit[4][32];
 };
 
 // Bit j of group g's bytes is the letter group_first[g] + j.
 constexpr std::size_t group_first[5] = {0, 8, 15, 23, letter_count};
 
-constexpr avx2_letter_groups make_avx2_letter_groups() {
-  avx2_letter_groups t{};
+constexpr letter_group_bits make_letter_groups() {
+  letter_group_bits t{};
   for (std::size_t letter = 0; letter < letter_count; ++letter) {
     std::size_t group = 0;
     while (letter >= group_first[group + 1]) ++group;
@@ -129,131 +74,152 @@ constexpr avx2_letter_groups make_avx2_letter_groups() {
   return t;
 }
 
-constexpr avx2_letter_groups avx2_groups = make_avx2_letter_groups();
-
-using tiers::avx2;
-using tiers::avx512;
-template <std::size_t n>
-using avx2_vectors = tiers::vectors<avx2, n>;
-template <std::size_t n>
-using avx512_vectors = tiers::vectors<avx512, n>;
+constexpr letter_group_bits letter_groups = make_letter_groups();
 
 // Two groups of letters of the same high half (0x60 or 0x70 folded) over a
 // chunk: the bits of vector v, and in text mode (the pass of the 0x70s) the
 // carriage returns counted among the bytes as read, and where the bytes are
 // Ctrl-Z noted (any vector's, in one: only whether there is one matters
 // here).
-template <unsigned high, bool with_text>
-struct avx2_pair_bits {
+template <class isa, unsigned high, bool with_text>
+struct pair_bits {
+  using vec = typename isa::vec;
   const unsigned char* chunk;
-  avx2::vec first_bits, second_bits;
-  avx2::vec& returns;
-  avx2::vec& ends;
+  vec first_bits, second_bits;
+  vec& returns;
+  typename isa::mask& ends;
 
-  TIERS_RULE avx2_vectors<2> operator()(std::size_t v) const {
-    const avx2::vec bytes = avx2::load(chunk + avx2::width * v);
+  TIERS_RULE tiers::vectors<isa, 2> operator()(std::size_t v) const {
+    const vec bytes = isa::load(chunk + isa::width * v);
     if constexpr (with_text) {
-      returns = avx2::count_where(returns, avx2::eq(bytes, carriage_return));
-      ends = avx2::either(ends, avx2::eq(bytes, end_of_text));
+      returns = isa::count_where(returns, isa::eq(bytes, carriage_return));
+      ends = isa::either(ends, isa::eq(bytes, end_of_text));
     }
     // Less the high half with signed saturation, the folded bytes of that
     // half are 0x00 to 0x0F, those below it negative, and the bytes from
     // 0x80 stay negative; those above 0x6F come to 0x10 to 0x1F, which the
     // unsigned saturating add then makes negative as well.
-    const avx2::vec folded = avx2::bit_or(bytes, avx2::splat(0x20));
-    avx2::vec index = avx2::sub_saturated(folded, avx2::splat(static_cast<char>(high)));
-    if constexpr (high == 0x60) index = avx2::add_saturated_unsigned(index, avx2::splat(0x70));
-    return {avx2::look_up16(first_bits, index), avx2::look_up16(second_bits, index)};
+    const vec folded = isa::bit_or(bytes, isa::splat(0x20));
+    vec index = isa::sub_saturated(folded, isa::splat(static_cast<char>(high)));
+    if constexpr (high == 0x60) index = isa::add_saturated_unsigned(index, isa::splat(0x70));
+    return {isa::look_up16(first_bits, index), isa::look_up16(second_bits, index)};
   }
 };
 
-// The sums of a chunk's 32 vectors: their 1s to 16s.
-constexpr std::size_t avx2_levels = 5;
-static_assert(avx2_chunk_bytes == (std::size_t{1} << avx2_levels) * avx2::width);
-using avx2_pair_sums = std::array<avx2_vectors<2>, avx2_levels>;
+// The sums of a chunk's vectors: their 1s to 16s (AVX2), or to 32s (NEON,
+// whose 32 registers hold them).
+template <class isa>
+constexpr std::size_t positional_levels = std::countr_zero(vector_chunk_bytes / isa::width);
+template <class isa>
+using pair_sums = std::array<tiers::vectors<isa, 2>, positional_levels<isa>>;
 
 // Each bit position of a group's vector, counted weight times into its
 // letter's total: bit j is the top bit of each byte after a shift by 7 - j.
-template <std::size_t group>
-TIERS_AVX2 TIERS_RULE void add_bits(avx2::vec bits, std::uint64_t weight, count_table& totals) {
+template <class isa, std::size_t group>
+TIERS_RULE void add_bits(typename isa::vec bits, std::uint64_t weight, count_table& totals) {
   constexpr std::size_t first = group_first[group], letters = group_first[group + 1] - first;
-  bits = avx2::shift_left16<8 - letters>(bits);  // bit letters - 1 to the top; no bit comes in from below
+  bits = isa::template shift_left16<8 - letters>(bits);  // bit letters - 1 to the top; no bit comes in from below
   for (std::size_t j = letters; j-- > 0;) {
-    totals[first + j] += weight * avx2::popcount(avx2::bits(bits));
-    bits = avx2::add(bits, bits);
+    totals[first + j] += weight * isa::count_top_bits(bits);
+    bits = isa::add(bits, bits);
   }
 }
 
-template <std::size_t group>
-TIERS_AVX2 TIERS_RULE void add_pair(const avx2_vectors<2>& bits, std::uint64_t weight, count_table& totals) {
-  add_bits<group>(bits[0], weight, totals);
-  add_bits<group + 1>(bits[1], weight, totals);
+template <class isa, std::size_t group>
+TIERS_RULE void add_pair(const tiers::vectors<isa, 2>& bits, std::uint64_t weight, count_table& totals) {
+  add_bits<isa, group>(bits[0], weight, totals);
+  add_bits<isa, group + 1>(bits[1], weight, totals);
 }
 
-template <std::size_t group>
-TIERS_AVX2 TIERS_RULE void add_sums(const avx2_pair_sums& sums, count_table& totals) {
-  for (std::size_t level = 0; level < avx2_levels; ++level) add_pair<group>(sums[level], std::uint64_t{1} << level, totals);
+template <class isa, std::size_t group>
+TIERS_RULE void add_sums(const pair_sums<isa>& sums, count_table& totals) {
+  for (std::size_t level = 0; level < positional_levels<isa>; ++level)
+    add_pair<isa, group>(sums[level], std::uint64_t{1} << level, totals);
 }
 
-// A pair of groups over a chunk, its sums kept, its carries out counted.
-template <std::size_t group, bool with_text>
-TIERS_AVX2 TIERS_RULE void count_pair(const unsigned char* chunk, const avx2::vec (&group_bits)[4], avx2_pair_sums& sums,
-                                      avx2::vec& returns, avx2::vec& ends, count_table& totals) {
-  constexpr unsigned high = group == 0 ? 0x60 : 0x70;
-  const avx2_pair_bits<high, with_text> bits{chunk, group_bits[group], group_bits[group + 1], returns, ends};
-  add_pair<group>(tiers::carry_save_tree<avx2, avx2_levels>(sums, bits), std::uint64_t{1} << avx2_levels, totals);
-}
+// The state of a positional count: each pair's sums, each group's bits,
+// the byte counters of carriage returns, and where Ctrl-Z was met.
+template <class isa>
+struct positional_count {
+  using vec = typename isa::vec;
+  pair_sums<isa> sums[2];
+  vec group_bits[4];
+  vec return_counters = isa::zero();
+  typename isa::mask ends = isa::eq(isa::zero(), isa::splat(1));  // none
+
+  TIERS_RULE positional_count() {
+    for (auto& pair : sums)
+      for (auto& level : pair) level = {isa::zero(), isa::zero()};
+    for (std::size_t g = 0; g < 4; ++g) group_bits[g] = isa::load(letter_groups.bit[g]);
+  }
+
+  // A pair of groups over a chunk, its sums kept, its carries out counted.
+  template <std::size_t pair, bool with_text>
+  TIERS_RULE void count_pair(const unsigned char* chunk, count_table& totals) {
+    constexpr unsigned high = pair == 0 ? 0x60 : 0x70;
+    const pair_bits<isa, high, with_text> bits{chunk, group_bits[2 * pair], group_bits[2 * pair + 1], return_counters,
+                                               ends};
+    add_pair<isa, 2 * pair>(tiers::carry_save_tree<isa, positional_levels<isa>>(sums[pair], bits),
+                            std::uint64_t{1} << positional_levels<isa>, totals);
+  }
+  TIERS_RULE void add_all_sums(count_table& totals) const {
+    add_sums<isa, 0>(sums[0], totals);
+    add_sums<isa, 2>(sums[1], totals);
+  }
+};
 
 // The text in chunks; the last, short one from a copy with zeros after it,
 // which are neither letters, carriage returns nor Ctrl-Z. In text mode a
-// chunk that holds a Ctrl-Z is the last.
-template <bool text_mode>
-TIERS_AVX2 TIERS_RULE counted_text count_avx2_positional(const unsigned char* text, std::size_t size,
-                                                        count_table& totals) {
-  avx2_pair_sums sums[2];
-  for (auto& pair : sums)
-    for (auto& level : pair) level = {avx2::zero(), avx2::zero()};
-  avx2::vec group_bits[4];
-  for (std::size_t g = 0; g < 4; ++g) group_bits[g] = avx2::load(avx2_groups.bit[g]);
+// chunk that holds a Ctrl-Z is the last, and the byte counters of returns
+// are summed before they can pass 255.
+template <class isa, bool text_mode>
+TIERS_RULE counted_text count_positional(const unsigned char* text, std::size_t size, count_table& totals) {
+  constexpr std::size_t chunk_bytes = vector_chunk_bytes;
+  positional_count<isa> count;
   std::uint64_t returns = 0;
-  avx2::vec return_counters = avx2::zero(), ends = avx2::zero();
   std::size_t chunks_since_sum = 0;
-  alignas(32) unsigned char last[avx2_chunk_bytes];
+  alignas(64) unsigned char last[chunk_bytes];
   const unsigned char* chunk = text;
   std::size_t done = 0;
-  for (; done < size; done += avx2_chunk_bytes) {
+  for (; done < size; done += chunk_bytes) {
     chunk = text + done;
-    if (size - done < avx2_chunk_bytes) {
+    if (size - done < chunk_bytes) {
       std::memset(last, 0, sizeof last);
       std::memcpy(last, chunk, size - done);
       chunk = last;
     }
-    count_pair<0, false>(chunk, group_bits, sums[0], return_counters, ends, totals);
-    count_pair<2, text_mode>(chunk, group_bits, sums[1], return_counters, ends, totals);
-    if (text_mode && ++chunks_since_sum == avx2_chunks_per_return_sum) {
-      returns += avx2::sum_bytes(return_counters);
-      return_counters = avx2::zero();
+    count.template count_pair<0, false>(chunk, totals);
+    count.template count_pair<1, text_mode>(chunk, totals);
+    if (text_mode && ++chunks_since_sum == chunks_per_return_sum(isa::width)) {
+      returns += isa::sum_bytes(count.return_counters);
+      count.return_counters = isa::zero();
       chunks_since_sum = 0;
     }
-    if (text_mode && avx2::any(ends)) break;
+    if (text_mode && isa::any(count.ends)) break;
   }
-  add_sums<0>(sums[0], totals);
-  add_sums<2>(sums[1], totals);
-  returns += avx2::sum_bytes(return_counters);
+  count.add_all_sums(totals);
+  returns += isa::sum_bytes(count.return_counters);
   if (text_mode && done < size) {
-    const taken_back behind = take_back(chunk, std::min(size - done, avx2_chunk_bytes), totals);
+    const taken_back behind = take_back(chunk, std::min(size - done, chunk_bytes), totals);
     return {done + static_cast<std::size_t>(behind.end - chunk), returns - behind.returns, true};
   }
   return {size, returns, false};
 }
 
+#if defined(TIERS_X86)
+
+using tiers::avx2;
+using tiers::avx512;
+template <std::size_t n>
+using avx512_vectors = tiers::vectors<avx512, n>;
+
 TIERS_AVX2 TIERS_KERNEL counted_text count_text_avx2(const unsigned char* text, std::size_t size,
                                                      byte_counts& counts) {
-  return count_avx2_positional<true>(text, size, counts.totals);
+  return count_positional<avx2, true>(text, size, counts.totals);
 }
 
 TIERS_AVX2 TIERS_KERNEL void count_avx2(const unsigned char* text, std::size_t size, byte_counts& counts) {
-  count_avx2_positional<false>(text, size, counts.totals);
+  count_positional<avx2, false>(text, size, counts.totals);
 }
 
 // gcc 12's AVX-512 intrinsics leave their unused pass-through operands
@@ -313,7 +279,7 @@ constexpr byte_transpose transpose = make_byte_transpose();
 
 // The sums of a chunk's 16 vectors: their 1s to 8s.
 constexpr std::size_t avx512_levels = 4;
-static_assert(avx512_chunk_bytes == (std::size_t{1} << avx512_levels) * avx512::width);
+static_assert(vector_chunk_bytes == (std::size_t{1} << avx512_levels) * avx512::width);
 using avx512_pair_sums = std::array<avx512_vectors<2>, avx512_levels>;
 
 TIERS_RULE avx512::mask ascii_letter_range(avx512::vec bytes) {
@@ -389,7 +355,7 @@ TIERS_AVX512 TIERS_RULE chunks_counted count_chunks(const unsigned char* text, s
   };
   std::size_t done = 0, chunks_in_bytes = 0;
   std::uint64_t ends = 0;
-  while (size - done >= avx512_chunk_bytes && ends == 0) {
+  while (size - done >= vector_chunk_bytes && ends == 0) {
     const avx512_pair_bits<with_text> bits{text + done, first_table, second_table, returns, ends};
     const avx512_vectors<2> sixteens = tiers::carry_save_tree<avx512, avx512_levels>(sums, bits);
     first_sixteens = avx512::add(first_sixteens, avx512::count_bit_columns(sixteens[0]));
@@ -398,7 +364,7 @@ TIERS_AVX512 TIERS_RULE chunks_counted count_chunks(const unsigned char* text, s
       add_counters();
       chunks_in_bytes = 0;
     }
-    done += avx512_chunk_bytes;
+    done += vector_chunk_bytes;
   }
   add_counters();
   add_letter_sums(letter_sums(weighted_counters(sums, 0)), group, totals);
@@ -415,7 +381,7 @@ TIERS_AVX512 TIERS_RULE counted_text count_avx512_positional(const unsigned char
   const chunks_counted chunks = count_chunks<text_mode>(text, size, 2, returns, totals);
   count_chunks<false>(text, chunks.size, 0, returns, totals);
   if (text_mode && chunks.ended) {
-    const taken_back behind = take_back(text + chunks.size - avx512_chunk_bytes, avx512_chunk_bytes, totals);
+    const taken_back behind = take_back(text + chunks.size - vector_chunk_bytes, vector_chunk_bytes, totals);
     return {static_cast<std::size_t>(behind.end - text), returns - behind.returns, true};
   }
   avx512::vec counters[4], table[4];  // counters: at most 16 vectors of 8 a lane
@@ -457,21 +423,18 @@ TIERS_AVX512 TIERS_KERNEL void count_avx512(const unsigned char* text, std::size
 
 #pragma GCC diagnostic pop
 
-#elif defined(TALLY_NEON)
+#elif defined(TIERS_NEON)
 
-TIERS_KERNEL std::uint64_t count_returns_neon(const unsigned char* text, std::size_t size, byte_counts& counts) {
-  std::uint64_t returns = 0;
-  std::size_t done = count_vectors_by_compares<tiers::neon, true>(text, size, counts.totals, returns);
-  return returns + count_by_bytes(text + done, size - done, counts);
+TIERS_KERNEL counted_text count_text_neon(const unsigned char* text, std::size_t size, byte_counts& counts) {
+  return count_positional<tiers::neon, true>(text, size, counts.totals);
 }
 
 TIERS_KERNEL void count_neon(const unsigned char* text, std::size_t size, byte_counts& counts) {
-  std::uint64_t uncounted = 0;
-  std::size_t done = count_vectors_by_compares<tiers::neon, false>(text, size, counts.totals, uncounted);
-  count_by_bytes(text + done, size - done, counts);
+  count_positional<tiers::neon, false>(text, size, counts.totals);
 }
 
-#endif  // TALLY_NEON
+#endif
+#endif  // TIERS_X86 || TIERS_NEON
 
 void count_scalar(const unsigned char* text, std::size_t size, byte_counts& counts) {
   count_by_bytes(text, size, counts);
@@ -493,8 +456,8 @@ constexpr std::array kernels = {
 #if defined(TIERS_X86)
     of_tier(tier::avx512, count_kernel{count_avx512, count_text_avx512}),
     of_tier(tier::avx2, count_kernel{count_avx2, count_text_avx2}),
-#elif defined(TALLY_NEON)
-    of_tier(tier::neon, count_kernel{count_neon, count_to_ctrl_z<count_returns_neon>}),
+#elif defined(TIERS_NEON)
+    of_tier(tier::neon, count_kernel{count_neon, count_text_neon}),
 #endif
     of_tier(tier::scalar, count_kernel{count_scalar, count_to_ctrl_z<count_by_bytes>}),
 };

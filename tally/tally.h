@@ -36,12 +36,14 @@ struct byte_counts {
   count_table totals{};
 };
 
-// The vector kernels' chunks of bytes, counted whole, and how many of
-// AVX2's chunks its byte counters of carriage returns hold (no counter
-// past 255) before they are summed.
-inline constexpr std::size_t avx2_chunk_bytes = 32 * 32;
-inline constexpr std::size_t avx2_chunks_per_return_sum = 255 / (avx2_chunk_bytes / 32);
-inline constexpr std::size_t avx512_chunk_bytes = 16 * 64;
+// The vector kernels' chunks of 1,024 bytes, counted whole: the positional
+// count's (AVX2: 32 vectors of 32 bytes, NEON: 64 of 16), whose byte
+// counters of carriage returns hold (no counter past 255) this many
+// chunks before they are summed; AVX-512's (16 vectors of 64).
+inline constexpr std::size_t vector_chunk_bytes = 1024;
+constexpr std::size_t chunks_per_return_sum(std::size_t vector_width) {
+  return 255 / (vector_chunk_bytes / vector_width);
+}
 
 // What a tier's count_text met in a block of a file as stored: the length
 // of its text (up to the first Ctrl-Z, or all of it), whether a Ctrl-Z
@@ -61,9 +63,9 @@ struct count_kernel {
 };
 
 // The tiers the tally is built with, widest first: on x86-64 AVX-512 (with
-// VBMI and GFNI) and AVX2; then the scalar count, the one tier that runs
-// anywhere. No SSE2 tier, nor NEON on AArch64: 16 bytes a compare count
-// no faster than the scalar tables.
+// VBMI and GFNI) and AVX2, on AArch64 NEON; then the scalar count, the one
+// tier that runs anywhere. No SSE2 tier: without a byte shuffle it would
+// count by a compare per letter, no faster than the scalar tables.
 tiers::offers built_tiers();
 // The wanted tier's kernel if this processor runs it, else the widest it runs.
 const tiers::kernel<count_kernel>& choose_kernel(std::optional<tiers::tier> wanted);

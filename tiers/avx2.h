@@ -62,6 +62,8 @@ struct avx2 {
   }
   TIERS_AVX2 static std::size_t popcount(std::uint64_t x) { return static_cast<std::size_t>(std::popcount(x)); }
   TIERS_AVX2 static bool any(mask m) { return !_mm256_testz_si256(m.v, m.v); }
+  // How many bytes have their top bit set.
+  TIERS_AVX2 static std::size_t count_top_bits(vec v) { return popcount(bits(v)); }
 
   TIERS_AVX2 static vec majority(vec a, vec b, vec c) { return bit_xor(bit_and(bit_xor(b, a), bit_xor(c, a)), a); }
   TIERS_AVX2 static vec odd(vec a, vec b, vec c) { return bit_xor(bit_xor(b, a), c); }

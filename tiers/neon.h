@@ -92,7 +92,20 @@ struct neon {
   // Where a and b share a set bit.
   static mask share_bits(vec a, vec b) { return vtstq_u8(a, b); }
 
-  static vec majority(vec a, vec b, vec c) { return bit_xor(bit_and(bit_xor(b, a), bit_xor(c, a)), a); }
+  static bool any(mask m) { return vmaxvq_u8(m) != 0; }
+  // How many bytes have their top bit set.
+  static std::size_t count_top_bits(vec v) { return vaddvq_u8(vshrq_n_u8(v, 7)); }
+  // Bytes as signed, with saturation; and as unsigned.
+  static vec sub_saturated(vec a, vec b) { return vreinterpretq_u8_s8(vqsubq_s8(vreinterpretq_s8_u8(a), vreinterpretq_s8_u8(b))); }
+  static vec add_saturated_unsigned(vec a, vec b) { return vqaddq_u8(a, b); }
+  // Each 16-bit lane shifted by n bits.
+  template <int n>
+  static vec shift_left16(vec a) {
+    return vreinterpretq_u8_u16(vshlq_n_u16(vreinterpretq_u16_u8(a), n));
+  }
+
+  // The majority by a bit select: c where a and b differ, else a.
+  static vec majority(vec a, vec b, vec c) { return vbslq_u8(bit_xor(b, a), c, a); }
   static vec odd(vec a, vec b, vec c) { return bit_xor(bit_xor(b, a), c); }
 
   // Eight bytes, the low or high half of v, with their LFs (the bits of

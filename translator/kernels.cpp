@@ -21,14 +21,10 @@
 #include "filter.h"
 #include "filter_core.h"
 
-// The NEON kernel is left out on AArch64: llvm-mca, on traces of whole
-// runs (bench/neon-estimate.sh), puts it at 1.8 to 1.9 times the scalar
-// kernel's speed on Neoverse N1 (2.1 to 2.2 on Cortex-A72), short of the
-// twice that a tier of its own must give on both. Pass 2, the lookups, is
-// scalar code on both tiers and takes a third of its time even sieved. It is exact on
-// every test of the tiers; DOSTEXT_SLOW_NEON_KERNELS builds it, for the
-// estimate.
-#if defined(TIERS_NEON) && defined(DOSTEXT_SLOW_NEON_KERNELS)
+// NEON is a tier on AArch64: llvm-mca, on traces of whole runs
+// (bench/neon-estimate.sh), puts its kernel at about twice the scalar
+// kernel's speed on Neoverse N1 and on Cortex-A72.
+#if defined(TIERS_NEON)
 #define TRANSLATOR_NEON 1
 #endif
 

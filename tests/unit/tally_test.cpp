@@ -210,8 +210,8 @@ TEST_P(letter_tally_tier, text_mode_drops_carriage_returns_and_ends_at_ctrl_z) {
 // after which AVX2 sums its byte counters of returns: in one block, cut
 // where it stands, just behind it, and around it and the other return.
 TEST_P(letter_tally_tier, carriage_return_and_ctrl_z_at_every_place) {
-  constexpr std::size_t chunk = std::max(tally::avx2_chunk_bytes, tally::avx512_chunk_bytes);
-  constexpr std::size_t run = tally::avx2_chunks_per_return_sum * tally::avx2_chunk_bytes;
+  constexpr std::size_t chunk = tally::vector_chunk_bytes;
+  constexpr std::size_t run = tally::chunks_per_return_sum(32) * chunk;  // AVX2's (NEON's is 3 chunks)
   std::vector<std::size_t> places;
   for (std::size_t at = 0; at < 4 * chunk + 100; ++at) places.push_back(at);
   for (std::size_t at = run - 150; at < run + 150; ++at) places.push_back(at);
