@@ -98,10 +98,14 @@ struct pair_bits {
     // Less the high half with signed saturation, the folded bytes of that
     // half are 0x00 to 0x0F, those below it negative, and the bytes from
     // 0x80 stay negative; those above 0x6F come to 0x10 to 0x1F, which the
-    // unsigned saturating add then makes negative as well.
+    // unsigned saturating add then makes negative as well, and lifts
+    // those of the half to 0x70 to 0x7F, whose low four bits look up.
     const vec folded = isa::bit_or(bytes, isa::splat(0x20));
     vec index = isa::sub_saturated(folded, isa::splat(static_cast<char>(high)));
-    if constexpr (high == 0x60) index = isa::add_saturated_unsigned(index, isa::splat(0x70));
+    if constexpr (high == 0x60) {
+      index = isa::add_saturated_unsigned(index, isa::splat(0x70));
+      return {isa::look_up16_by_low_bits(first_bits, index), isa::look_up16_by_low_bits(second_bits, index)};
+    }
     return {isa::look_up16(first_bits, index), isa::look_up16(second_bits, index)};
   }
 };

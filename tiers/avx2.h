@@ -89,6 +89,7 @@ struct avx2 {
   // Each byte of index looked up by its low four bits in its lane's 16
   // bytes of table, or 0 where its top bit is set (vpshufb).
   TIERS_AVX2 static vec look_up16(vec table, vec index) { return {_mm256_shuffle_epi8(table.v, index.v)}; }
+  TIERS_AVX2 static vec look_up16_by_low_bits(vec table, vec index) { return look_up16(table, index); }
 
   // Eight bytes (then CRs, the source of the shuffle) with their LFs, the
   // bits of lfs, spread by the table (tables.h).

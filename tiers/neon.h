@@ -87,6 +87,9 @@ struct neon {
   // the index is 16 or more).
   static vec table16(const void* t) { return vld1q_u8(static_cast<const std::uint8_t*>(t)); }
   static vec look_up16(vec table, vec index) { return vqtbl1q_u8(table, index); }
+  // The same by the index's low four bits, 0 where its top bit is set (as
+  // x86's vpshufb looks up).
+  static vec look_up16_by_low_bits(vec table, vec index) { return vqtbl1q_u8(table, vandq_u8(index, vdupq_n_u8(0x8F))); }
   // Each byte's high four bits, as a number from 0 to 15.
   static vec high_nibbles(vec a) { return vshrq_n_u8(a, 4); }
   // Where a and b share a set bit.
