@@ -258,6 +258,29 @@ inline char* stage_noted(const char* text, const std::uint32_t* noted, std::size
   return staged;
 }
 
+// Passes 2 and 3 over a slice's words (ends[0, count)): the lookups, and
+// the staging of the text up to each keyword found and its translation.
+// The first word of a slice starts at `word`, where the last one left off,
+// and may be barred from matching. Returns where staging goes on.
+template <class ops>
+inline char* stage_slice(const char* text, std::uint32_t* all_ends, std::size_t ends, std::uint32_t* all_hits,
+                         std::uint32_t word, bool first_barred, std::uint32_t& copied, char* staged) {
+  if constexpr (sieves<ops>) {
+    // The sieving tiers note the first word of a slice whatever it is.
+    all_hits[0] = note_of(all_ends[0], all_ends[0] - word);
+    std::size_t notes = ops::note_words(text, all_ends, ends, all_hits, first_barred ? 0 : 1);
+    if constexpr (ops::notes_are_mostly_keywords) return stage_noted<ops>(text, all_hits, notes, copied, staged);
+    std::size_t hits = look_up_noted<ops>(text, all_hits, notes, all_hits);
+    return stage_hits<ops>(text, all_hits, hits, copied, staged);
+  } else {
+    lookup::probe p = ops::probe(text + word, all_ends[0] - word);
+    all_hits[0] = hit::of(all_ends[0], p.keyword);
+    std::size_t hits = p.matched & (first_barred ? 0 : 1);
+    hits = ops::look_up_words(text, all_ends, ends, all_hits, hits);
+    return stage_hits<ops>(text, all_hits, hits, copied, staged);
+  }
+}
+
 // Translates every word of text[0, size) that a delimiter ends, writing the
 // result at out (which moves on). The first word may match a keyword only
 // if first_may_match (not when it continues a word too long for any
@@ -286,38 +309,16 @@ inline progress translate_words(const char* text, std::size_t size, std::size_t 
     std::size_t to = std::min(size, from + slice);
     std::size_t ends = ops::find_word_ends(text, from, to, all_ends);
     if (ends == 0) continue;
-
-    // Pass 2: the lookups. The first word of a slice starts where the last
-    // one left off, and the first of all may be barred from matching.
-    char* staged = staging;
-    std::uint32_t last_end = all_ends[ends - 1];
-    bool first_barred = first && !first_may_match;
+    const bool first_barred = first && !first_may_match;
     first = false;
-    if constexpr (sieves<ops>) {
-      // The sieving tiers note the first word of a slice whatever it is.
-      all_hits[0] = note_of(all_ends[0], all_ends[0] - word);
-      std::size_t notes = ops::note_words(text, all_ends, ends, all_hits, first_barred ? 0 : 1);
-      if constexpr (ops::notes_are_mostly_keywords) {
-        staged = stage_noted<ops>(text, all_hits, notes, copied, staged);
-      } else {
-        std::size_t hits = look_up_noted<ops>(text, all_hits, notes, all_hits);
-        staged = stage_hits<ops>(text, all_hits, hits, copied, staged);  // pass 3
-      }
-    } else {
-      lookup::probe p = ops::probe(text + word, all_ends[0] - word);
-      all_hits[0] = hit::of(all_ends[0], p.keyword);
-      std::size_t hits = p.matched & (first_barred ? 0 : 1);
-      hits = ops::look_up_words(text, all_ends, ends, all_hits, hits);
-      staged = stage_hits<ops>(text, all_hits, hits, copied, staged);  // pass 3
-    }
-    word = last_end + 1;
+    char* staged = stage_slice<ops>(text, all_ends, ends, all_hits, word, first_barred, copied, staging);
+    // The text behind the last keyword, up to the slice's last delimiter.
+    word = all_ends[ends - 1] + 1;
     for (std::uint32_t at = 0; at < word - copied; at += 64) ops::copy64(staged + at, text + copied + at);
     staged += word - copied;
     copied = word;
     std::memset(staged, 0, 64);
-
-    // Pass 4.
-    out += ops::finish(staging, static_cast<std::size_t>(staged - staging), out, crlf);
+    out += ops::finish(staging, static_cast<std::size_t>(staged - staging), out, crlf);  // pass 4
   }
   written_to = out;
   return {word, copied};
