@@ -130,6 +130,61 @@ struct avx2 {
 
 static_assert(primitives<avx2>);
 
+// Eight 32-bit lanes (offsets, sizes, hashes) in one AVX2 vector, and what
+// AVX2 does with them; a mask is a lane of all ones or all zeros.
+struct avx2_lanes32 {
+  struct vec {
+    __m256i v;
+  };
+
+  TIERS_AVX2 static vec load(const std::uint32_t* p) { return {_mm256_loadu_si256(reinterpret_cast<const __m256i*>(p))}; }
+  TIERS_AVX2 static void store(std::uint32_t* p, vec a) { _mm256_storeu_si256(reinterpret_cast<__m256i*>(p), a.v); }
+  TIERS_AVX2 static vec splat(std::uint32_t x) { return {_mm256_set1_epi32(static_cast<int>(x))}; }
+  // Lanes 0 to 7, built from scalars (never through memory, whose eight
+  // stores one load could not take forwarded).
+  template <class lane_of>
+  TIERS_AVX2 static vec of(lane_of x) {
+    return {_mm256_setr_epi32(static_cast<int>(x(0)), static_cast<int>(x(1)), static_cast<int>(x(2)),
+                              static_cast<int>(x(3)), static_cast<int>(x(4)), static_cast<int>(x(5)),
+                              static_cast<int>(x(6)), static_cast<int>(x(7)))};
+  }
+  // Eight bytes, each widened to its lane.
+  TIERS_AVX2 static vec widened(const std::uint8_t* bytes) {
+    return {_mm256_cvtepu8_epi32(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(bytes)))};
+  }
+  TIERS_AVX2 static vec add(vec a, vec b) { return {_mm256_add_epi32(a.v, b.v)}; }
+  TIERS_AVX2 static vec sub(vec a, vec b) { return {_mm256_sub_epi32(a.v, b.v)}; }
+  TIERS_AVX2 static vec mul_low(vec a, vec b) { return {_mm256_mullo_epi32(a.v, b.v)}; }
+  TIERS_AVX2 static vec min(vec a, vec b) { return {_mm256_min_epu32(a.v, b.v)}; }
+  TIERS_AVX2 static vec eq(vec a, vec b) { return {_mm256_cmpeq_epi32(a.v, b.v)}; }
+  TIERS_AVX2 static vec bit_and(vec a, vec b) { return {_mm256_and_si256(a.v, b.v)}; }
+  TIERS_AVX2 static vec bit_or(vec a, vec b) { return {_mm256_or_si256(a.v, b.v)}; }
+  template <int n>
+  TIERS_AVX2 static vec shift_left(vec a) {
+    return {_mm256_slli_epi32(a.v, n)};
+  }
+  TIERS_AVX2 static vec shift_right(vec a, int n) { return {_mm256_srli_epi32(a.v, n)}; }
+  // Each lane shifted right by its lane of n (by 32 or more: 0).
+  TIERS_AVX2 static vec shift_right(vec a, vec n) { return {_mm256_srlv_epi32(a.v, n.v)}; }
+  // Lane i is lane index[i] % 8 of a.
+  TIERS_AVX2 static vec permute(vec a, vec index) { return {_mm256_permutevar8x32_epi32(a.v, index.v)}; }
+  // Bit i for the top bit of lane i.
+  TIERS_AVX2 static unsigned top_bits(vec a) { return static_cast<unsigned>(_mm256_movemask_ps(_mm256_castsi256_ps(a.v))); }
+};
+
+// Whether the 16 bytes at word, kept where keep's are set, with set's
+// bits set, are want's.
+TIERS_AVX2 inline bool same16(const void* word, const void* keep, const void* set, const void* want) {
+  const __m128i kept = _mm_and_si128(_mm_loadu_si128(static_cast<const __m128i*>(word)),
+                                     _mm_loadu_si128(static_cast<const __m128i*>(keep)));
+  const __m128i differs = _mm_xor_si128(_mm_or_si128(kept, _mm_loadu_si128(static_cast<const __m128i*>(set))),
+                                        _mm_loadu_si128(static_cast<const __m128i*>(want)));
+  return _mm_testz_si128(differs, differs) != 0;
+}
+
+// The low n bits of x (bzhi; n of 64 and more keeps them all).
+TIERS_AVX2 inline std::uint64_t low_bits_of(std::uint64_t x, unsigned n) { return _bzhi_u64(x, n); }
+
 }  // namespace tiers
 
 #endif  // TIERS_X86

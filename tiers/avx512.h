@@ -4,6 +4,7 @@
 // struct, as in avx2.h.
 #pragma once
 
+#include "avx2.h"
 #include "tiers.h"
 
 #if defined(TIERS_X86)
@@ -121,6 +122,27 @@ struct avx512 {
   // The sum of each 8-byte lane's bytes, in the lane.
   TIERS_AVX512 static vec lane_sums(vec v) { return {_mm512_sad_epu8(v.v, _mm512_setzero_si512())}; }
 
+  // Byte i is byte index[i] of a and b side by side (bit 6 picks b), zero
+  // where m is clear.
+  TIERS_AVX512 static vec permute2_where(mask m, vec a, vec index, vec b) {
+    return {_mm512_maskz_permutex2var_epi8(m, a.v, index.v, b.v)};
+  }
+  // The same for 64-bit lanes (0 to 15; bit 3 picks b), without a mask.
+  TIERS_AVX512 static vec permute2_64(vec a, vec index, vec b) { return {_mm512_permutex2var_epi64(a.v, index.v, b.v)}; }
+  // 64-bit lanes: added; shifted right by n; the low 32 bits of each times
+  // the low 32 bits of m's.
+  TIERS_AVX512 static vec add64(vec a, vec b) { return {_mm512_add_epi64(a.v, b.v)}; }
+  TIERS_AVX512 static vec shift_right64(vec a, unsigned n) { return {_mm512_srli_epi64(a.v, n)}; }
+  TIERS_AVX512 static vec mul_low32(vec a, std::uint64_t m) { return {_mm512_mul_epu32(a.v, _mm512_set1_epi64(static_cast<long long>(m)))}; }
+  // Bit 8j + i: bit index[8j + i] % 64 of 64-bit lane j of words (vpshufbitqmb).
+  TIERS_AVX512 static std::uint64_t bit_gather(vec words, vec index) { return _mm512_bitshuffle_epi64_mask(words.v, index.v); }
+  // The bits of x where `where` is set, packed to the bottom (pext).
+  TIERS_AVX512 static std::uint64_t extract(std::uint64_t x, std::uint64_t where) { return _pext_u64(x, where); }
+  // The first 32 bytes at from, stored at to.
+  TIERS_AVX512 static void copy32(void* to, const void* from) {
+    _mm256_storeu_si256(static_cast<__m256i*>(to), _mm256_loadu_si256(static_cast<const __m256i*>(from)));
+  }
+
   // b where m is set, a elsewhere.
   TIERS_AVX512 static vec select(mask m, vec a, vec b) { return {_mm512_mask_mov_epi8(a.v, m, b.v)}; }
   // Byte i is byte index[i] of a and b side by side (0 to 127; bit 6 picks b).
@@ -132,6 +154,17 @@ struct avx512 {
 };
 
 static_assert(primitives<avx512>);
+
+// The eight 32-bit lanes of avx2.h, with what AVX-512 (VL) adds for them:
+// compares into a mask, bit i for lane i.
+struct avx512_lanes32 : avx2_lanes32 {
+  TIERS_AVX512 static unsigned at_most(vec a, vec b) { return _mm256_cmple_epu32_mask(a.v, b.v); }
+  TIERS_AVX512 static unsigned above(vec a, vec b) { return _mm256_cmpgt_epu32_mask(a.v, b.v); }
+  // The two sets of lanes side by side in a 512-bit vector.
+  TIERS_AVX512 static avx512::vec join(vec low, vec high) {
+    return {_mm512_inserti64x4(_mm512_castsi256_si512(low.v), high.v, 1)};
+  }
+};
 
 }  // namespace tiers
 

@@ -29,8 +29,6 @@
 #endif
 
 #if defined(TIERS_X86)
-#include <immintrin.h>
-
 #include "avx2.h"
 #include "avx512.h"
 #include "sse2.h"
@@ -174,22 +172,19 @@ static_assert(offsetof(lookup::candidate, high) == offsetof(lookup::candidate, l
 TIERS_AVX2 inline lookup::probe probe_of_note(const char* text, core::note n) {
   std::uint32_t stop = n.end(), size = n.size();
   const char* word = text + stop - size;
-  std::uint64_t hashed = _bzhi_u64(bits::load_le64(word) | lookup::fold_all, 8 * size);
+  std::uint64_t hashed = tiers::low_bits_of(bits::load_le64(word) | lookup::fold_all, 8 * size);
   std::uint8_t i = lookup::table.keyword_index[lookup::slot_of(hashed, lookup::table.multiplier)];
   const lookup::candidate& k = lookup::table.candidates[i];
-  __m128i cut = _mm_and_si128(_mm_loadu_si128(reinterpret_cast<const __m128i*>(word)),
-                              _mm_load_si128(reinterpret_cast<const __m128i*>(word_bytes.bytes[size].data())));
-  __m128i differs = _mm_xor_si128(_mm_or_si128(cut, _mm_loadu_si128(reinterpret_cast<const __m128i*>(&k.fold_low))),
-                                  _mm_loadu_si128(reinterpret_cast<const __m128i*>(&k.low)));
-  return {i, static_cast<std::uint32_t>(_mm_testz_si128(differs, differs))};
+  return {i, static_cast<std::uint32_t>(tiers::same16(word, word_bytes.bytes[size].data(), &k.fold_low, &k.low))};
 }
 
 // The notes of eight words (their ends and sizes; the sizes no more than
 // core::noted_size_limit), those of `chosen` first, in order.
-TIERS_AVX2 inline __m256i notes_of(__m256i stops, __m256i sizes, unsigned chosen) {
-  __m256i notes = _mm256_or_si256(_mm256_slli_epi32(stops, core::marked_end::mark_bits), sizes);
-  __m256i lanes = _mm256_cvtepu8_epi32(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(tiers::set_lanes.lanes[chosen].data())));
-  return _mm256_permutevar8x32_epi32(notes, lanes);
+using lanes = tiers::avx2_lanes32;
+
+TIERS_AVX2 inline lanes::vec notes_of(lanes::vec stops, lanes::vec sizes, unsigned chosen) {
+  lanes::vec notes = lanes::bit_or(lanes::shift_left<core::marked_end::mark_bits>(stops), sizes);
+  return lanes::permute(notes, lanes::widened(tiers::set_lanes.lanes[chosen].data()));
 }
 
 // The sieve of AVX2: a word's first four bytes, hashed as the lookup
@@ -230,10 +225,9 @@ struct avx2_filter : tiers::avx2 {
 
   // Bit 0 of each lane: whether the bit that the lane's hash picks in the
   // map is set (see prefix_maps).
-  TIERS_AVX2 static __m256i in_map(const prefix_map& map, __m256i hashed, int shift) {
-    __m256i word = _mm256_permutevar8x32_epi32(_mm256_load_si256(reinterpret_cast<const __m256i*>(map.used.data())),
-                                               _mm256_srli_epi32(hashed, shift + 5));
-    return _mm256_srlv_epi32(word, _mm256_and_si256(_mm256_srli_epi32(hashed, shift), _mm256_set1_epi32(31)));
+  TIERS_AVX2 static lanes::vec in_map(const prefix_map& map, lanes::vec hashed, int shift) {
+    lanes::vec word = lanes::permute(lanes::load(map.used.data()), lanes::shift_right(hashed, shift + 5));
+    return lanes::shift_right(word, lanes::bit_and(lanes::shift_right(hashed, shift), lanes::splat(31)));
   }
 
   // The sieve of pass 2: it notes the words that may be keywords, eight at
@@ -245,35 +239,30 @@ struct avx2_filter : tiers::avx2 {
                                            std::uint32_t* noted, std::size_t notes) {
     std::size_t k = 1;
     for (; k + 8 <= count; k += 8) {
-      auto first4 = [&](std::size_t j) {
+      const lanes::vec first = lanes::of([&](std::size_t j) {
         std::uint32_t bytes;
-        std::memcpy(&bytes, text + ends[j - 1] + 1, sizeof bytes);
-        return static_cast<int>(bytes);
-      };
-      __m256i first = _mm256_setr_epi32(first4(k), first4(k + 1), first4(k + 2), first4(k + 3), first4(k + 4),
-                                        first4(k + 5), first4(k + 6), first4(k + 7));
-      __m256i stops = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(ends + k));
-      __m256i sizes = _mm256_sub_epi32(stops, _mm256_loadu_si256(reinterpret_cast<const __m256i*>(ends + k - 1)));
-      sizes = _mm256_sub_epi32(sizes, _mm256_set1_epi32(1));
-      __m256i over_shortest = _mm256_sub_epi32(sizes, _mm256_set1_epi32(static_cast<int>(lookup::shortest_keyword)));
-      __m256i sized = _mm256_cmpeq_epi32(
-          _mm256_min_epu32(over_shortest,
-                           _mm256_set1_epi32(static_cast<int>(lookup::longest_keyword - lookup::shortest_keyword))),
-          over_shortest);
+        std::memcpy(&bytes, text + ends[k + j - 1] + 1, sizeof bytes);
+        return bytes;
+      });
+      const lanes::vec stops = lanes::load(ends + k);
+      const lanes::vec sizes = lanes::sub(lanes::sub(stops, lanes::load(ends + k - 1)), lanes::splat(1));
+      const lanes::vec over_shortest = lanes::sub(sizes, lanes::splat(lookup::shortest_keyword));
+      const lanes::vec sized = lanes::eq(
+          lanes::min(over_shortest, lanes::splat(lookup::longest_keyword - lookup::shortest_keyword)), over_shortest);
       // The first four bytes, 0x20 set, cut to the word's size (a shift by
       // 32 or more gives 0), and the size.
-      __m256i cut = _mm256_slli_epi32(_mm256_min_epu32(sizes, _mm256_set1_epi32(4)), 3);
-      __m256i kept = _mm256_srlv_epi32(_mm256_set1_epi32(-1), _mm256_sub_epi32(_mm256_set1_epi32(32), cut));
-      __m256i prefix = _mm256_and_si256(_mm256_or_si256(first, _mm256_set1_epi32(0x20202020)), kept);
-      __m256i key = _mm256_add_epi32(prefix, _mm256_mullo_epi32(sizes, _mm256_set1_epi32(static_cast<int>(prefix_size_factor))));
-      __m256i h0 = _mm256_mullo_epi32(key, _mm256_set1_epi32(static_cast<int>(prefix_maps[0].multiplier)));
-      __m256i h1 = _mm256_mullo_epi32(key, _mm256_set1_epi32(static_cast<int>(prefix_maps[1].multiplier)));
-      __m256i passes = _mm256_and_si256(_mm256_and_si256(in_map(prefix_maps[0], h0, prefix_maps[0].shift),
-                                                         in_map(prefix_maps[1], h1, prefix_maps[1].shift)),
-                                        in_map(prefix_maps[2], h0, prefix_maps[2].shift));
-      passes = _mm256_and_si256(_mm256_slli_epi32(passes, 31), sized);
-      auto maybe = static_cast<unsigned>(_mm256_movemask_ps(_mm256_castsi256_ps(passes)));
-      _mm256_storeu_si256(reinterpret_cast<__m256i*>(noted + notes), notes_of(stops, sizes, maybe));
+      const lanes::vec cut = lanes::shift_left<3>(lanes::min(sizes, lanes::splat(4)));
+      const lanes::vec kept = lanes::shift_right(lanes::splat(~std::uint32_t{0}), lanes::sub(lanes::splat(32), cut));
+      const lanes::vec prefix = lanes::bit_and(lanes::bit_or(first, lanes::splat(0x20202020)), kept);
+      const lanes::vec key = lanes::add(prefix, lanes::mul_low(sizes, lanes::splat(prefix_size_factor)));
+      const lanes::vec h0 = lanes::mul_low(key, lanes::splat(prefix_maps[0].multiplier));
+      const lanes::vec h1 = lanes::mul_low(key, lanes::splat(prefix_maps[1].multiplier));
+      lanes::vec passes = lanes::bit_and(lanes::bit_and(in_map(prefix_maps[0], h0, prefix_maps[0].shift),
+                                                        in_map(prefix_maps[1], h1, prefix_maps[1].shift)),
+                                         in_map(prefix_maps[2], h0, prefix_maps[2].shift));
+      passes = lanes::bit_and(lanes::shift_left<31>(passes), sized);
+      const unsigned maybe = lanes::top_bits(passes);
+      lanes::store(noted + notes, notes_of(stops, sizes, maybe));
       notes += static_cast<std::size_t>(std::popcount(maybe));
     }
     for (; k < count; ++k) {
@@ -348,9 +337,8 @@ inline constexpr byte_patterns patterns = [] {
 
 // The filter's operations on AVX-512's primitives.
 struct avx512_filter : tiers::avx512 {
-  TIERS_AVX512 static __m512i pattern(const std::array<std::uint8_t, 64>& p) { return _mm512_load_si512(p.data()); }
+  TIERS_AVX512 static vec pattern(const std::array<std::uint8_t, 64>& p) { return load(p.data()); }
   using tiers::avx512::store;
-  TIERS_AVX512 static void store(char* p, __m512i v) { _mm512_storeu_si512(p, v); }
   // One permute looks each byte's low six bits up.
   TIERS_AVX512 static mask delimiters(vec v) {
     return eq(permute(v, load(patterns.echo.data())), v);
@@ -358,10 +346,9 @@ struct avx512_filter : tiers::avx512 {
 
   // Bit 8j set where word j's hash (sieve_hash) leads to a slot of the map:
   // the map's word from the slot's top four bits, its bit from the low six.
-  TIERS_AVX512 static std::uint64_t passes(const sieve_map& map, __m512i h) {
-    __m512i map_word = _mm512_permutex2var_epi64(_mm512_load_si512(map.used.data()), _mm512_srli_epi64(h, map.shift + 6),
-                                                 _mm512_load_si512(map.used.data() + 8));
-    return _mm512_bitshuffle_epi64_mask(map_word, _mm512_srli_epi64(h, map.shift));
+  TIERS_AVX512 static std::uint64_t passes(const sieve_map& map, vec h) {
+    vec map_word = permute2_64(load(map.used.data()), shift_right64(h, map.shift + 6), load(map.used.data() + 8));
+    return bit_gather(map_word, shift_right64(h, map.shift));
   }
 
   // Pass 2 eight words at a time: the sieve marks the words that may be
@@ -375,34 +362,32 @@ struct avx512_filter : tiers::avx512 {
   // the next round's store would wait for.
   TIERS_AVX512 static std::size_t note_words(const char* text, const std::uint32_t* ends, std::size_t count,
                                              std::uint32_t* noted, std::size_t notes) {
-    const __m512i fold = _mm512_set1_epi8(0x20);
-    const __m512i byte_in_word = pattern(patterns.byte_in_word);
+    using wide_lanes = tiers::avx512_lanes32;
+    const vec fold = splat(0x20);
+    const vec byte_in_word = pattern(patterns.byte_in_word);
     for (std::size_t k = 1; k < count; k += 8) {
-      __m256i stops = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(ends + k));
-      __m256i starts = _mm256_add_epi32(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(ends + k - 1)),
-                                        _mm256_set1_epi32(1));
-      __m256i sizes = _mm256_sub_epi32(stops, starts);
+      const lanes::vec stops = lanes::load(ends + k);
+      const lanes::vec starts = lanes::add(lanes::load(ends + k - 1), lanes::splat(1));
+      const lanes::vec sizes = lanes::sub(stops, starts);
       std::uint32_t window = ends[k - 1] + 1;
-      __m256i from_window = _mm256_sub_epi32(starts, _mm256_set1_epi32(static_cast<int>(window)));
-      __m256i cut = _mm256_min_epu32(sizes, _mm256_set1_epi32(8));
-      unsigned sized = _mm256_cmple_epu32_mask(
-          _mm256_sub_epi32(sizes, _mm256_set1_epi32(static_cast<int>(lookup::shortest_keyword))),
-          _mm256_set1_epi32(static_cast<int>(lookup::longest_keyword - lookup::shortest_keyword)));
-      unsigned beyond = _mm256_cmpgt_epu32_mask(_mm256_add_epi32(from_window, cut), _mm256_set1_epi32(sieve_window));
+      const lanes::vec from_window = lanes::sub(starts, lanes::splat(window));
+      const lanes::vec cut = lanes::min(sizes, lanes::splat(8));
+      unsigned sized = wide_lanes::at_most(lanes::sub(sizes, lanes::splat(lookup::shortest_keyword)),
+                                           lanes::splat(lookup::longest_keyword - lookup::shortest_keyword));
+      unsigned beyond = wide_lanes::above(lanes::add(from_window, cut), lanes::splat(sieve_window));
       unsigned words = count - k >= 8 ? 0xFF : (1u << (count - k)) - 1;
 
-      __m512i both_halves = _mm512_inserti64x4(_mm512_castsi256_si512(from_window), cut, 1);
-      __m512i index = _mm512_add_epi8(_mm512_permutexvar_epi8(pattern(patterns.word_start), both_halves), byte_in_word);
-      mask inside = _mm512_cmplt_epu8_mask(byte_in_word, _mm512_permutexvar_epi8(pattern(patterns.word_size), both_halves));
-      __m512i hashed = _mm512_maskz_permutex2var_epi8(inside, _mm512_or_si512(_mm512_loadu_si512(text + window), fold), index,
-                                                  _mm512_or_si512(_mm512_loadu_si512(text + window + 64), fold));
-      __m512i h = _mm512_add_epi64(_mm512_mul_epu32(hashed, _mm512_set1_epi64(sieve_low)),
-                                   _mm512_mul_epu32(_mm512_srli_epi64(hashed, 32), _mm512_set1_epi64(sieve_high)));
+      const vec both_halves = wide_lanes::join(from_window, cut);
+      const vec index = add(permute(pattern(patterns.word_start), both_halves), byte_in_word);
+      const mask inside = below(byte_in_word, permute(pattern(patterns.word_size), both_halves));
+      const vec hashed =
+          permute2_where(inside, bit_or(load(text + window), fold), index, bit_or(load(text + window + 64), fold));
+      const vec h = add64(mul_low32(hashed, sieve_low), mul_low32(shift_right64(hashed, 32), sieve_high));
       std::uint64_t used = passes(sieves[0], h) & passes(sieves[1], h);
-      auto sieved = static_cast<unsigned>(_pext_u64(used, 0x0101010101010101));
+      auto sieved = static_cast<unsigned>(extract(used, 0x0101010101010101));
 
       unsigned maybe = (sieved | beyond) & sized & words;
-      _mm256_storeu_si256(reinterpret_cast<__m256i*>(noted + notes), notes_of(stops, sizes, maybe));
+      lanes::store(noted + notes, notes_of(stops, sizes, maybe));
       notes += static_cast<std::size_t>(std::popcount(maybe));
     }
     return notes;
@@ -411,10 +396,7 @@ struct avx512_filter : tiers::avx512 {
     return probe_of_note(text, n);
   }
   static constexpr bool notes_are_mostly_keywords = true;
-  TIERS_AVX512 static void copy32(char* to, const char* from) {
-    _mm256_storeu_si256(reinterpret_cast<__m256i*>(to), _mm256_loadu_si256(reinterpret_cast<const __m256i*>(from)));
-  }
-  TIERS_AVX512 static void copy64(char* to, const char* from) { store(to, _mm512_loadu_si512(from)); }
+  TIERS_AVX512 static void copy64(char* to, const char* from) { copy(to, from); }
 };
 
 TRANSLATOR_KERNELS(sse2, TIERS_SSE2, sse2_filter)
