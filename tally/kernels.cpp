@@ -1,7 +1,8 @@
 // The tally's kernels, one per instruction-set tier, and the list the tally
 // chooses from. The vector kernels count into the totals: AVX-512's every
-// byte, the last short vector by a masked load, and in text mode it finds
-// the Ctrl-Z itself; AVX2's every byte, the last short chunk from a copy.
+// byte, the last short vector by a masked load; the positional count of
+// AVX2 and NEON every byte, the last short chunk from a copy; in text mode
+// each finds the Ctrl-Z itself.
 // The scalar count by tables (tally.cpp) is the scalar tier's kernel.
 #include <algorithm>
 #include <array>
@@ -40,18 +41,17 @@ taken_back take_back(const unsigned char* chunk, std::size_t size, count_table& 
   return {end, returns};
 }
 
-// AVX2: a positional count, each letter's bytes as one bit of a byte.
-// Folded to lower case, a letter is 0x61 to 0x7A: its high half tells a to
-// o (6) from p to z (7), its low half the letter. vpshufb maps the low half
-// to the letter's bit in one of four groups of up to eight letters (a-h,
-// i-o, p-w, x-z), and gives zero for an index with its top bit set; each
-// byte's index has it unless the byte is of the group's high half. A
-// group's bits of a chunk of 32 vectors are added bit by bit in carry-save
-// adders (Harley and Seal's scheme, as in the positional population counts
-// of Klarqvist, Mula and Lemire), which keep the running sum's 1s, 2s, 4s,
-// 8s and 16s of each bit; the 32s that carry out of a chunk are counted by
-// popcnt, a bit position at a time. About 32 vector operations a vector,
-// against 62 for a compare per letter. The groups go in pairs of the same
+// AVX2 and NEON: a positional count, each letter's bytes as one bit of a
+// byte. Folded to lower case, a letter is 0x61 to 0x7A: its high half
+// tells a to o (6) from p to z (7), its low half the letter. A byte lookup
+// (vpshufb, tbl) maps the low half to the letter's bit in one of four
+// groups of up to eight letters (a-h, i-o, p-w, x-z), and gives zero for
+// an index with its top bit set; each byte's index has it unless the byte
+// is of the group's high half. A group's bits of a chunk of 1,024 bytes
+// are added bit by bit in a tree of carry-save adders (tiers.h), which
+// keeps the running sum's 1s, 2s, 4s ... of each bit; what carries out of
+// a chunk is counted a bit position at a time. About 32 vector operations
+// a vector, against 62 for a compare per letter. The groups go in pairs of the same
 // high half, which share their indexes: so their adders interleave, and
 // few of their sums leave the 16 registers, which four groups' sums at once
 // would not fit.
