@@ -444,13 +444,12 @@ void count_scalar(const unsigned char* text, std::size_t size, byte_counts& coun
   count_by_bytes(text, size, counts);
 }
 
-// A kernel that counts a text's carriage returns with its letters, given
-// the block cut at its Ctrl-Z.
-template <std::uint64_t (*count_returns)(const unsigned char*, std::size_t, byte_counts&)>
-counted_text count_to_ctrl_z(const unsigned char* raw, std::size_t size, byte_counts& counts) {
+// The scalar count of a text, cut at its Ctrl-Z: the tables count its
+// carriage returns with its letters.
+counted_text count_text_scalar(const unsigned char* raw, std::size_t size, byte_counts& counts) {
   const void* end = std::memchr(raw, end_of_text, size);
   const std::size_t length = end ? static_cast<std::size_t>(static_cast<const unsigned char*>(end) - raw) : size;
-  return {length, count_returns(raw, length, counts), end != nullptr};
+  return {length, count_by_bytes(raw, length, counts), end != nullptr};
 }
 
 using tiers::of_tier;
@@ -463,7 +462,7 @@ constexpr std::array kernels = {
 #elif defined(TIERS_NEON)
     of_tier(tier::neon, count_kernel{count_neon, count_text_neon}),
 #endif
-    of_tier(tier::scalar, count_kernel{count_scalar, count_to_ctrl_z<count_by_bytes>}),
+    of_tier(tier::scalar, count_kernel{count_scalar, count_text_scalar}),
 };
 static_assert(tiers::ends_with_scalar(kernels));
 
