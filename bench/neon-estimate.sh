@@ -7,9 +7,7 @@
 # of the core (and of the memcpy/memset it calls) that the second push runs,
 # and llvm-mca times that sequence on a processor's model. The figure is
 # cycles per 64 input bytes for the whole push: the core's hot loops and
-# all else it does on that input. The NEON kernels that the cores leave out
-# of their lists (too slow to be a tier of their own) are built here
-# (DOSTEXT_SLOW_NEON_KERNELS), so that they can be timed again.
+# all else it does on that input.
 #   bench/neon-estimate.sh [WORK_DIR [PROGRAM...]]
 # WORK_DIR defaults to build-neon-estimate, the programs to all three.
 # Environment: LLVM_MCA (default: the newest llvm-mca-NN there is; the
@@ -52,7 +50,7 @@ cmake -DTABLE="$source_dir/translator/keyword_table.txt" -DOUTPUT="$work/keyword
 program=$work/neon-trace
 (
   cd "$source_dir"
-  "$cxx" -O3 -DNDEBUG -DDOSTEXT_SLOW_NEON_KERNELS -std=c++20 -static -Wall -Wextra -Itranslator -Iscanner -Itally -Iplatform/portable -Itiers \
+  "$cxx" -O3 -DNDEBUG -std=c++20 -static -Wall -Wextra -Itranslator -Iscanner -Itally -Iplatform/portable -Itiers \
     -I"$work" bench/neon-trace.cpp translator/filter.cpp translator/kernels.cpp translator/keyword_dump.cpp \
     scanner/arguments.cpp scanner/scanner.cpp scanner/kernels.cpp tally/tally.cpp tally/kernels.cpp tally/chart.cpp \
     tally/progress.cpp -o "$program"

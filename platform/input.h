@@ -7,11 +7,12 @@
 #include <span>
 
 #include "byte_buffer.h"
+#include "portable/text_mode.h"
 #include "stream.h"
 
 namespace platform {
 
-inline constexpr char end_of_text = 0x1A;  // Ctrl-Z
+using text_mode::end_of_text;
 
 enum class read_status { data, end, error };
 

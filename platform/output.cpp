@@ -1,13 +1,9 @@
 #include "output.h"
 
-#include <bit>
 #include <cstring>
 
-#if defined(__SSE2__)
-#include <emmintrin.h>
-#endif
-
 #include "console.h"
+#include "sse2.h"
 
 namespace platform {
 
@@ -25,29 +21,10 @@ std::size_t expand_line_feeds(std::string_view text, char* out) {
   const char* p = text.data();
   const char* const end = p + text.size();
   char* const first = out;
-#if defined(__SSE2__)
-  // Sixteen bytes at a time. A chunk with at most one LF (the common case)
-  // needs no branch: it is stored, a CR goes where its LF was (or just
-  // behind it, where the next chunk overwrites it), and the 16 bytes from
-  // the LF on are stored again one further along.
-  const __m128i line_feed = _mm_set1_epi8('\n');
-  while (end - p >= 32) {
-    __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
-    unsigned lf = static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(v, line_feed)));
-    if ((lf & (lf - 1)) != 0) [[unlikely]] {
-      for (const char* stop = p + 16; p < stop; ++p) {
-        if (*p == '\n') *out++ = '\r';
-        *out++ = *p;
-      }
-      continue;
-    }
-    unsigned at = static_cast<unsigned>(std::countr_zero(lf | 0x10000));
-    _mm_storeu_si128(reinterpret_cast<__m128i*>(out), v);
-    out[at] = '\r';
-    _mm_storeu_si128(reinterpret_cast<__m128i*>(out + at + 1), _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + at)));
-    out += 16 + (lf != 0);
-    p += 16;
-  }
+#if defined(TIERS_X86)
+  // Sixteen bytes at a time, by the rule rustik's finish takes (SSE2 is
+  // part of every x86-64 processor).
+  for (; end - p >= 16; p += 16) out = tiers::sse2::store_crlf(tiers::sse2::load(p), out);
 #endif
   for (; p < end; ++p) {
     if (*p == '\n') *out++ = '\r';

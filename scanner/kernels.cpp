@@ -94,8 +94,7 @@ struct vector_ops {
   // Whether the tier notes the lines of whole chunks and writes them in a
   // pass now and then (scan_rules.h), rather than a chunk's at once: with
   // AVX2, whose bit scan (BMI's tzcnt) is one instruction even for no bit
-  // set. SSE2 alone has bsf, which takes a test for that, and runs slower
-  // so (fortunes 55 to 68 ms, Zen 5); NEON is left as it was, unmeasured.
+  // set. SSE2 alone has bsf, which takes a test for that.
   static constexpr bool notes_lines = isa::level == tiers::tier::avx2;
 
   // A word copied in whole vectors when the block has room to read past it,
@@ -160,10 +159,6 @@ static_assert(tiers::ends_with_scalar(kernels));
 
 }  // namespace
 
-tiers::offers built_tiers() { return tiers::offers_of(kernels); }
-
-const tiers::kernel<scan_kernel>& choose_kernel(std::optional<tiers::tier> wanted) {
-  return tiers::choose(kernels, tiers::this_cpu(), wanted ? wanted : tiers::fixed_tier);
-}
+TIERS_CORE_CHOICE(scan_kernel, kernels)
 
 }  // namespace scanner

@@ -129,6 +129,28 @@ inline void hold(scan_state& s, std::string_view part) {
   s.in_word = true;
 }
 
+// The bytes of a chunk's words, from its masks: `open_before` when the byte
+// before the chunk is in a word, `valid` the chunk's bytes. They are the
+// word bytes but the spaces that lead a run of them, before its first
+// letter. A lead starts at a space behind a byte that is no word byte (or
+// outside a word, at the chunk's first byte); adding its first bit carries
+// through the spaces that follow it and clears them all. `ends` has the
+// last byte of each word that ends in the chunk.
+struct chunk_words {
+  std::uint64_t in_words, starts, ends;
+};
+
+inline chunk_words words_of(chunk_masks m, std::uint64_t open_before, std::uint64_t valid) {
+  const std::uint64_t spaces = m.word_bytes & ~m.letters;
+  const std::uint64_t leads = spaces & ~((m.word_bytes << 1) | open_before);
+  const std::uint64_t in_words = m.word_bytes & ~(spaces & ~(spaces + leads));
+  return {in_words, in_words & ~((in_words << 1) | open_before), in_words & ~(in_words >> 1) & (valid >> 1)};
+}
+
+// The scan of a block, in steps (the lambdas below), over locals that
+// every chunk reads: a store to the output could, as far as the compiler
+// knows, change the state, which it would then read again after every
+// word.
 template <class ops>
 std::string_view push(scan_state& s, std::span<const char> bytes) {
   std::size_t needed = room_for(s, bytes.size());
@@ -142,9 +164,6 @@ std::string_view push(scan_state& s, std::span<const char> bytes) {
   // began in an earlier block (`held`).
   bool held = s.in_word;
   const char* start = s.in_word ? bytes.data() : nullptr;
-  // What every chunk reads of the state, in locals: a store to the output
-  // could, as far as the compiler knows, change the state, which it would
-  // then read again after every word.
   const scan_state::run_rule runs = s.runs;
   const bool nospaces = s.nospaces, quiet = s.quiet, crlf = s.crlf;
   const std::string_view heading = s.heading;
@@ -183,6 +202,116 @@ std::string_view push(scan_state& s, std::span<const char> bytes) {
     }
   };
 
+  // The word open before a whole chunk, which ends in it: what lies before
+  // the chunk is written (or, noting lines, its start kept in `opened`).
+  // Returns 1 if it is reported, for its bytes in the chunk and the one
+  // behind them.
+  auto end_open_word = [&](const char* chunk, std::uint64_t in_words, const char*& opened) TIERS_RULE_LAMBDA {
+    std::uint64_t reported = 0;
+    if constexpr (ops::skips_chunks) {
+      const std::size_t size =
+          (held ? s.current_size : 0) + static_cast<std::size_t>(chunk - start) + bits::lowest_set_bit(~in_words);
+      if (qualifies(s, size)) {
+        if (found++ == 0 && !quiet) out = put(out, heading);
+        if (held) out = put(out, {s.current_word.data(), s.current_size});  // nothing noted yet
+        if constexpr (notes_lines)
+          opened = start;
+        else
+          out = ops::copy_before(out, {start, static_cast<std::size_t>(chunk - start)});
+        reported = 1;
+      }
+      held = false;
+      s.current_size = 0;
+    }
+    return reported;
+  };
+
+  // The word opened before, noted whether or not it is reported, and kept
+  // if it is; then the words that start here, four whatever their count (a
+  // note past the count is written over).
+  auto note_lines = [&](const char* chunk, const char* opened, std::uint64_t reported, std::uint64_t within,
+                        std::uint64_t behind) TIERS_RULE_LAMBDA {
+    if constexpr (notes_lines) {
+      firsts[noted] = opened;
+      stops[noted] = chunk + std::countr_zero(behind);
+      noted += reported;
+      behind &= behind - reported;
+      const std::size_t count = ops::count(within);
+      const auto note_next = [&](std::size_t i) TIERS_RULE_LAMBDA {
+        firsts[noted + i] = chunk + std::countr_zero(within);
+        stops[noted + i] = chunk + std::countr_zero(behind);
+        within &= within - 1;
+        behind &= behind - 1;
+      };
+      for (std::size_t i = 0; i < 4; ++i) note_next(i);
+      for (std::size_t i = 4; i < count; ++i) note_next(i);
+      noted += count;
+      if (noted > most_notes) write_noted();
+    }
+  };
+
+  // A whole chunk's lines at once. The word open before the chunk ends in
+  // it unless the chunk is all its bytes.
+  auto whole_chunk = [&](const char* chunk, chunk_words w, std::uint64_t lengthy) TIERS_RULE_LAMBDA {
+    if constexpr (ops::skips_chunks) {
+      std::uint64_t reported = 0;
+      const char* opened = nullptr;
+      if (start != nullptr) {
+        if (~w.in_words == 0) return;  // it goes on past this chunk
+        reported = end_open_word(chunk, w.in_words, opened);
+      }
+      // The last word goes on past the chunk if its last byte is in it: it
+      // is no word of this chunk's lines.
+      const std::uint64_t goes_on = 0 - (w.in_words >> 63);
+      const unsigned open = bits::highest_set_bit(w.starts | 1);
+      start = goes_on != 0 ? chunk + open : nullptr;
+      std::uint64_t within = w.starts & ~(goes_on & std::uint64_t{1} << open) & lengthy;
+      if (exact) within &= exact_fits ? w.ends >> exact_shift : 0;
+      if (found == 0 && within != 0 && !quiet) out = put(out, heading);
+      found += ops::count(within);
+      // Adding a reported word's first bit carries through its bytes,
+      // clearing them, to the byte behind it, which it sets.
+      const std::uint64_t carried = w.in_words + (reported | within);
+      if constexpr (writes_lines<ops>)
+        out = ops::lines(out, chunk, w.in_words ^ carried, carried & ~w.in_words, crlf);
+      else if constexpr (!notes_lines)
+        out = word_lines<ops>(out, chunk, reported | within, carried & ~w.in_words, crlf, end);
+      else
+        note_lines(chunk, opened, reported, within, carried & ~w.in_words);
+    }
+  };
+
+  // A chunk a word at a time (the scalar tier's, and a last, short one).
+  auto words_one_by_one = [&](const char* chunk, chunk_words w, std::uint64_t last) TIERS_RULE_LAMBDA {
+    if (start != nullptr) {
+      if ((w.in_words & 1) == 0) {
+        end_word(chunk);  // it ended with the last chunk
+      } else if (w.ends != 0) {
+        end_word(chunk + bits::lowest_set_bit(w.ends) + 1);
+        w.ends &= w.ends - 1;
+      } else {
+        return;  // it goes on past this chunk
+      }
+    }
+    // The words that start here: the last goes on past the chunk if its
+    // last byte is in it; the others end here, and are reported if their
+    // length qualifies, which the masks tell for all of them at once.
+    if ((w.in_words & last) != 0) {
+      unsigned open = bits::highest_set_bit(w.starts);
+      start = chunk + open;
+      w.starts &= ~(std::uint64_t{1} << open);
+    }
+    std::uint64_t reported = w.starts & long_enough(runs, w.in_words);
+    if (exact) reported &= exact_fits ? w.ends >> exact_shift : 0;
+    while (reported != 0) {
+      unsigned first_byte = bits::lowest_set_bit(reported);
+      unsigned stop = bits::lowest_set_bit(w.ends & bits_from(first_byte)) + 1;
+      if (++found == 1 && !quiet) out = put(out, heading);
+      out = end_line(crlf, ops::copy_short(out, {chunk + first_byte, stop - first_byte}, end));
+      reported &= reported - 1;
+    }
+  };
+
   for (const char* chunk = bytes.data(); chunk < end; chunk += 64) {
     auto left = static_cast<std::size_t>(end - chunk);
     chunk_masks m = ops::masks(chunk, left);
@@ -197,120 +326,17 @@ std::string_view push(scan_state& s, std::span<const char> bytes) {
       // unless a run is long enough or goes on past the chunk.
       if (start == nullptr && (m.word_bytes & last) == 0 && lengthy == 0) continue;
     }
-    const std::uint64_t valid = last | (last - 1);
-    const std::uint64_t open_before = start != nullptr ? 1 : 0;  // the byte before the chunk is in a word
-
-    // The bytes in words: the word bytes but the spaces that lead a run of
-    // them, before its first letter. A lead starts at a space behind a byte
-    // that is no word byte (or outside a word, at the chunk's first byte);
-    // adding its first bit carries through the spaces that follow it and
-    // clears them all.
-    const std::uint64_t spaces = m.word_bytes & ~m.letters;
-    const std::uint64_t leads = spaces & ~((m.word_bytes << 1) | open_before);
-    const std::uint64_t in_words = m.word_bytes & ~(spaces & ~(spaces + leads));
-    std::uint64_t starts = in_words & ~((in_words << 1) | open_before);
-    // The last byte of each word that ends in this chunk.
-    std::uint64_t ends = in_words & ~(in_words >> 1) & (valid >> 1);
-
+    const chunk_words w = words_of(m, start != nullptr ? 1 : 0, last | (last - 1));
     if constexpr (ops::skips_chunks) {
       if (left >= 64) [[likely]] {
-        // A whole chunk's lines at once. The word open before the chunk
-        // ends in it unless the chunk is all its bytes; what lies before
-        // the chunk is written here, the rest with the chunk's lines.
-        std::uint64_t reported = 0;
-        const char* opened = nullptr;
-        if (start != nullptr) {
-          if (~in_words == 0) continue;  // it goes on past this chunk
-          const std::size_t size =
-              (held ? s.current_size : 0) + static_cast<std::size_t>(chunk - start) + bits::lowest_set_bit(~in_words);
-          if (qualifies(s, size)) {
-            if (found++ == 0 && !quiet) out = put(out, heading);
-            if (held) out = put(out, {s.current_word.data(), s.current_size});  // nothing noted yet
-            if constexpr (notes_lines)
-              opened = start;
-            else
-              out = ops::copy_before(out, {start, static_cast<std::size_t>(chunk - start)});
-            reported = 1;  // its bytes in this chunk, if any, and the one behind them
-          }
-          held = false;
-          s.current_size = 0;
-        }
-        // The last word goes on past the chunk if its last byte is in it:
-        // it is no word of this chunk's lines.
-        const std::uint64_t goes_on = 0 - (in_words >> 63);
-        const unsigned open = bits::highest_set_bit(starts | 1);
-        start = goes_on != 0 ? chunk + open : nullptr;
-        starts &= ~(goes_on & std::uint64_t{1} << open);
-        std::uint64_t within = starts & lengthy;
-        if (exact) within &= exact_fits ? ends >> exact_shift : 0;
-        if (found == 0 && within != 0 && !quiet) out = put(out, heading);
-        found += ops::count(within);
-        // Adding a reported word's first bit carries through its bytes,
-        // clearing them, to the byte behind it, which it sets.
-        const std::uint64_t carried = in_words + (reported | within);
-        if constexpr (writes_lines<ops>) {
-          out = ops::lines(out, chunk, in_words ^ carried, carried & ~in_words, crlf);
-        } else if constexpr (!notes_lines) {
-          out = word_lines<ops>(out, chunk, reported | within, carried & ~in_words, crlf, end);
-        } else {
-          // The word opened before, noted whether or not it is reported,
-          // and kept if it is; then the words that start here, four
-          // whatever their count (a note past the count is written over).
-          std::uint64_t behind = carried & ~in_words;
-          firsts[noted] = opened;
-          stops[noted] = chunk + std::countr_zero(behind);
-          noted += reported;
-          behind &= behind - reported;
-          const std::size_t count = ops::count(within);
-          for (std::size_t i = 0; i < 4; ++i) {
-            firsts[noted + i] = chunk + std::countr_zero(within);
-            stops[noted + i] = chunk + std::countr_zero(behind);
-            within &= within - 1;
-            behind &= behind - 1;
-          }
-          for (std::size_t i = 4; i < count; ++i) {
-            firsts[noted + i] = chunk + std::countr_zero(within);
-            stops[noted + i] = chunk + std::countr_zero(behind);
-            within &= within - 1;
-            behind &= behind - 1;
-          }
-          noted += count;
-          if (noted > most_notes) write_noted();
-        }
+        whole_chunk(chunk, w, lengthy);
         continue;
       }
-      if constexpr (notes_lines) write_noted();  // before the lines of a last, short chunk
+      write_noted();  // before the lines of a last, short chunk
     }
-
-    if (start != nullptr) {
-      if ((in_words & 1) == 0) {
-        end_word(chunk);  // it ended with the last chunk
-      } else if (ends != 0) {
-        end_word(chunk + bits::lowest_set_bit(ends) + 1);
-        ends &= ends - 1;
-      } else {
-        continue;  // it goes on past this chunk
-      }
-    }
-    // The words that start here: the last goes on past the chunk if its
-    // last byte is in it; the others end here, and are reported if their
-    // length qualifies, which the masks tell for all of them at once.
-    if ((in_words & last) != 0) {
-      unsigned open = bits::highest_set_bit(starts);
-      start = chunk + open;
-      starts &= ~(std::uint64_t{1} << open);
-    }
-    std::uint64_t reported = starts & long_enough(runs, in_words);
-    if (exact) reported &= exact_fits ? ends >> exact_shift : 0;
-    while (reported != 0) {
-      unsigned first = bits::lowest_set_bit(reported);
-      unsigned stop = bits::lowest_set_bit(ends & bits_from(first)) + 1;
-      if (++found == 1 && !quiet) out = put(out, heading);
-      out = end_line(crlf, ops::copy_short(out, {chunk + first, stop - first}, end));
-      reported &= reported - 1;
-    }
+    words_one_by_one(chunk, w, last);
   }
-  if constexpr (notes_lines) write_noted();
+  write_noted();
   s.words_found = found;
   s.in_word = start != nullptr;
   if (s.in_word) hold(s, {start, static_cast<std::size_t>(end - start)});  // current_size is 0 unless held

@@ -89,7 +89,7 @@ int main(int argc, char** argv) {
     platform::read_result block = in.next();
     if (block.status == platform::read_status::data) {
       const bool ended = counted.add_text(block.bytes);
-      show(spinner.advance_to(counted.characters() / tally::chunk, platform::milliseconds()), screen, spin_cell, err);
+      show(spinner.advance_to(counted.characters() / tally::characters_per_pass, platform::milliseconds()), screen, spin_cell, err);
       if (ended) break;  // nothing behind the Ctrl-Z is read
       continue;
     }

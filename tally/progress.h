@@ -1,4 +1,4 @@
-// abctally's progress indicator: one step per chunk read, and which of the
+// abctally's progress indicator: one step per pass read, and which of the
 // steps to show as the reading goes on. A stream that is no terminal (a
 // file, a pipe) receives every step, as the DOS program wrote them. On a
 // terminal only the latest state is drawn, at most once per redraw interval
@@ -37,11 +37,11 @@ class progress_spinner {
 
   explicit progress_spinner(indicator_on where) : where_(where) {}
 
-  // The reading has reached `passes` chunks at time `now`.
+  // The reading has reached `passes` passes at time `now`.
   spin_update advance_to(std::uint64_t passes, std::uint64_t now);
   // The reading is about to wait for input.
   spin_update catch_up(std::uint64_t now);
-  // The reading has ended after `passes` chunks; the cursor goes to the
+  // The reading has ended after `passes` passes; the cursor goes to the
   // indicator's cell, where the last step leaves it.
   spin_update finish(std::uint64_t passes, std::uint64_t now);
 

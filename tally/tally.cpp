@@ -31,10 +31,8 @@ bool letter_tally::add_text(std::span<const char> raw) {
 namespace {
 
 void fold(byte_counts& counts) {
-  for (auto& table : counts.by_byte) {
-    for (std::size_t i = 0; i < letter_count; ++i) counts.totals[i] += table['A' + i] + table['a' + i];
-    table.fill(0);
-  }
+  add_letters(counts, counts.totals);
+  for (auto& table : counts.by_byte) table.fill(0);
   counts.unfolded = 0;
 }
 
@@ -69,10 +67,14 @@ std::uint64_t count_by_bytes(const unsigned char* p, std::size_t size, byte_coun
   return returns;
 }
 
+void add_letters(const byte_counts& counts, count_table& totals) {
+  for (const auto& table : counts.by_byte)
+    for (std::size_t i = 0; i < letter_count; ++i) totals[i] += table['A' + i] + table['a' + i];
+}
+
 count_table letter_tally::counts() const {
   count_table counts = counts_.totals;
-  for (const auto& table : counts_.by_byte)
-    for (std::size_t i = 0; i < letter_count; ++i) counts[i] += table['A' + i] + table['a' + i];
+  add_letters(counts_, counts);
   return counts;
 }
 

@@ -10,32 +10,40 @@
 #include <string>
 #include <string_view>
 
+#include "text_mode.h"
 #include "tiers.h"
 
 namespace tally {
 
 inline constexpr std::size_t letter_count = 26;
-// The text is read in chunks of this many characters (after text mode has
-// dropped carriage returns); the indicator takes one step per chunk.
-inline constexpr std::uint64_t chunk = 1000;
+// The indicator takes one step, a pass, per this many characters of the
+// text (after text mode has dropped carriage returns).
+inline constexpr std::uint64_t characters_per_pass = 1000;
 
 using letter_table = std::array<char, letter_count>;
 using count_table = std::array<std::uint64_t, letter_count>;
 
-// Text mode's two bytes: a carriage return is read but is no character of
-// the text, and the first Ctrl-Z ends it.
-inline constexpr char carriage_return = 0x0D;
-inline constexpr char end_of_text = 0x1A;
+using text_mode::carriage_return;
+using text_mode::end_of_text;
 
 // The counts as the kernels keep them: two tables of 32-bit counts per
 // byte value, so that neighbouring bytes seldom wait on the same counter
-// (more tables measured slower here), folded into the totals before they
+// (and more would crowd the first-level cache), folded into the totals before they
 // can overflow; the vector kernels add to the totals directly.
 struct byte_counts {
   std::array<std::array<std::uint32_t, 256>, 2> by_byte{};
   std::uint64_t unfolded = 0;
   count_table totals{};
 };
+
+// The vector kernels' chunks of 1,024 bytes, counted whole: the positional
+// count's (AVX2: 32 vectors of 32 bytes, NEON: 64 of 16), whose byte
+// counters of carriage returns hold (no counter past 255) this many
+// chunks before they are summed; AVX-512's (16 vectors of 64).
+inline constexpr std::size_t vector_chunk_bytes = 1024;
+constexpr std::size_t chunks_per_return_sum(std::size_t vector_width) {
+  return 255 / (vector_chunk_bytes / vector_width);
+}
 
 // What a tier's count_text met in a block of a file as stored: the length
 // of its text (up to the first Ctrl-Z, or all of it), whether a Ctrl-Z
@@ -55,17 +63,20 @@ struct count_kernel {
 };
 
 // The tiers the tally is built with, widest first: on x86-64 AVX-512 (with
-// VBMI and GFNI) and AVX2; then the scalar count, the one tier that runs
-// anywhere. No SSE2
-// tier, nor NEON on AArch64: 16 bytes a compare count no faster than the
-// scalar tables.
+// VBMI and GFNI) and AVX2, on AArch64 NEON; then the scalar count, the one
+// tier that runs anywhere. No SSE2 tier: without a byte shuffle it would
+// count by a compare per letter, no faster than the scalar tables.
 tiers::offers built_tiers();
 // The wanted tier's kernel if this processor runs it, else the widest it runs.
 const tiers::kernel<count_kernel>& choose_kernel(std::optional<tiers::tier> wanted);
 
-// The scalar count, with which the AVX-512 kernel takes back what follows a
-// Ctrl-Z in its chunk; returns how many carriage returns it met.
+// The scalar count, with which the vector kernels take back what follows a
+// Ctrl-Z in their chunk; returns how many carriage returns it met.
 std::uint64_t count_by_bytes(const unsigned char* p, std::size_t size, byte_counts& counts);
+
+// The letters in the tables of byte values, upper and lower case together,
+// added to totals.
+void add_letters(const byte_counts& counts, count_table& totals);
 
 // Counts the letters of a text pushed in blocks, whatever their size.
 class letter_tally {
@@ -95,9 +106,9 @@ class letter_tally {
   bool ended_ = false;
 };
 
-// How many chunks a text of n characters takes: n / 1000 + 1, the last one
+// How many passes a text of n characters takes: n / 1000 + 1, the last one
 // short (empty when n is a multiple of 1000).
-constexpr std::uint64_t passes_for(std::uint64_t characters) { return characters / chunk + 1; }
+constexpr std::uint64_t passes_for(std::uint64_t characters) { return characters / characters_per_pass + 1; }
 
 // The indicator's character after the given pass (1 for the first): it turns
 // "|", "/", "-", "\" and round again.

@@ -10,6 +10,7 @@
 // costs about what one mask does on its own.
 #pragma once
 
+#include "tables.h"
 #include "tiers.h"
 
 #if defined(TIERS_NEON)
@@ -84,9 +85,66 @@ struct neon {
 
   // A table of 16 bytes, and each byte of index looked up in it (0 where
   // the index is 16 or more).
-  static vec table16(const std::uint8_t* t) { return vld1q_u8(t); }
-  static vec look_up(vec table, vec index) { return vqtbl1q_u8(table, index); }
+  static vec table16(const void* t) { return vld1q_u8(static_cast<const std::uint8_t*>(t)); }
+  static vec look_up16(vec table, vec index) { return vqtbl1q_u8(table, index); }
+  // The same by the index's low four bits, 0 where its top bit is set (as
+  // x86's vpshufb looks up).
+  static vec look_up16_by_low_bits(vec table, vec index) { return vqtbl1q_u8(table, vandq_u8(index, vdupq_n_u8(0x8F))); }
+  // Each byte's high four bits, as a number from 0 to 15.
+  static vec high_nibbles(vec a) { return vshrq_n_u8(a, 4); }
+  // Where a and b share a set bit.
+  static mask share_bits(vec a, vec b) { return vtstq_u8(a, b); }
+
+  static bool any(mask m) { return vmaxvq_u8(m) != 0; }
+  // How many bytes have their top bit set.
+  static std::size_t count_top_bits(vec v) { return vaddvq_u8(vshrq_n_u8(v, 7)); }
+  // Bytes as signed, with saturation; and as unsigned.
+  static vec sub_saturated(vec a, vec b) { return vreinterpretq_u8_s8(vqsubq_s8(vreinterpretq_s8_u8(a), vreinterpretq_s8_u8(b))); }
+  static vec add_saturated_unsigned(vec a, vec b) { return vqaddq_u8(a, b); }
+  // Each 16-bit lane shifted by n bits.
+  template <int n>
+  static vec shift_left16(vec a) {
+    return vreinterpretq_u8_u16(vshlq_n_u16(vreinterpretq_u16_u8(a), n));
+  }
+
+  // The majority by a bit select: c where a and b differ, else a.
+  static vec majority(vec a, vec b, vec c) { return vbslq_u8(bit_xor(b, a), c, a); }
+  static vec odd(vec a, vec b, vec c) { return bit_xor(bit_xor(b, a), c); }
+
+  // Eight bytes, the low or high half of v, with their LFs (the bits of
+  // lfs) spread by the table (tables.h) over up to 16 bytes.
+  template <bool high>
+  static char* store_crlf8(vec v, unsigned lfs, char* out) {
+    vec eight_then_crs = vcombine_u8(high ? vget_high_u8(v) : vget_low_u8(v), vdup_n_u8('\r'));
+    store(out, vqtbl1q_u8(eight_then_crs, load(crlf_spreads.order[lfs])));
+    return out + 8 + std::popcount(lfs);
+  }
+  static char* store_crlf(vec v, char* out) {
+    auto lfs = static_cast<unsigned>(bits(eq(v, '\n')));
+    out = store_crlf8<false>(v, lfs & 0xFF, out);
+    return store_crlf8<true>(v, lfs >> 8, out);
+  }
+
+  // The offsets of the set bits a byte of the mask at a time, eight
+  // written whatever the count: a bit scan per offset would make a chain
+  // of 32 instructions, each waiting for the one before.
+  static std::size_t store_bit_offsets(std::uint64_t mask, std::uint32_t base, std::uint32_t* offsets) {
+    std::uint32_t* const first = offsets;
+    uint32x4_t at = vdupq_n_u32(base);
+#pragma GCC unroll 8
+    for (unsigned byte = 0; byte < 8; ++byte) {
+      auto bits = static_cast<unsigned>(mask >> (8 * byte)) & 0xFF;
+      uint16x8_t lanes = vmovl_u8(vld1_u8(set_lanes.lanes[bits].data()));
+      vst1q_u32(offsets, vaddw_u16(at, vget_low_u16(lanes)));
+      vst1q_u32(offsets + 4, vaddw_high_u16(at, lanes));
+      offsets += set_lanes.count[bits];
+      at = vaddq_u32(at, vdupq_n_u32(8));
+    }
+    return static_cast<std::size_t>(offsets - first);
+  }
 };
+
+static_assert(primitives<neon>);
 
 }  // namespace tiers
 

@@ -12,6 +12,7 @@
 #pragma once
 
 #include <array>
+#include <concepts>
 #include <cstddef>
 #include <cstdint>
 #include <initializer_list>
@@ -151,6 +152,90 @@ TIERS_RULE std::uint64_t bits64(mask_of mask_at) {
   }
 }
 
+// What every tier's primitives (sse2.h, avx2.h, avx512.h, neon.h) supply,
+// by the same names, so that a rule template reads the same for each; a
+// tier may add more of its own (a compress, a permute), which a template
+// asks for with `requires`.
+template <class isa>
+concept primitives = requires(const char* from, char* to, std::size_t n, typename isa::vec v,
+                              typename isa::mask m, std::uint64_t word, std::uint32_t* offsets) {
+  { isa::level } -> std::convertible_to<tier>;
+  { isa::width } -> std::convertible_to<std::size_t>;
+  { isa::load(from) } -> std::same_as<typename isa::vec>;
+  { isa::load_first(from, n) } -> std::same_as<typename isa::vec>;
+  isa::store(to, v);
+  isa::copy(to, from);
+  { isa::zero() } -> std::same_as<typename isa::vec>;
+  { isa::splat('a') } -> std::same_as<typename isa::vec>;
+  { isa::bit_or(v, v) } -> std::same_as<typename isa::vec>;
+  { isa::bit_and(v, v) } -> std::same_as<typename isa::vec>;
+  { isa::bit_xor(v, v) } -> std::same_as<typename isa::vec>;
+  { isa::add(v, v) } -> std::same_as<typename isa::vec>;
+  { isa::sub(v, v) } -> std::same_as<typename isa::vec>;
+  { isa::eq(v, v) } -> std::same_as<typename isa::mask>;
+  { isa::eq(v, 'a') } -> std::same_as<typename isa::mask>;
+  { isa::greater(v, v) } -> std::same_as<typename isa::mask>;
+  { isa::below(v, v) } -> std::same_as<typename isa::mask>;
+  { isa::both(m, m) } -> std::same_as<typename isa::mask>;
+  { isa::either(m, m) } -> std::same_as<typename isa::mask>;
+  { isa::bits(m) } -> std::same_as<std::uint64_t>;
+  { isa::keep_where(m, v) } -> std::same_as<typename isa::vec>;
+  { isa::count_where(v, m) } -> std::same_as<typename isa::vec>;
+  { isa::sum_bytes(v) } -> std::same_as<std::uint64_t>;
+  { isa::popcount(word) } -> std::same_as<std::size_t>;
+  // The carry-save adder's two halves, bit by bit: the majority of three
+  // and their exclusive or.
+  { isa::majority(v, v, v) } -> std::same_as<typename isa::vec>;
+  { isa::odd(v, v, v) } -> std::same_as<typename isa::vec>;
+  // A mask to offsets: the offset, plus base, of each set bit of a 64-bit
+  // word, in order, from offsets on; returns their count. Up to 64 are
+  // written whatever the count.
+  { isa::store_bit_offsets(word, std::uint32_t{}, offsets) } -> std::same_as<std::size_t>;
+  // LF to CR LF: a vector's bytes stored with a CR before each LF;
+  // returns where the output goes on. Up to 2 * width bytes are written.
+  { isa::store_crlf(v, to) } -> std::same_as<char*>;
+};
+
+// Bits 0 to n - 1 (n at most 64).
+constexpr std::uint64_t low_bits(std::size_t n) { return n >= 64 ? ~std::uint64_t{0} : (std::uint64_t{1} << n) - 1; }
+
+// A carry-save adder, bit by bit over vectors: sum + a + b leaves its low
+// bit in sum and returns the carry (Harley and Seal's scheme, as in the
+// positional population counts of Klarqvist, Mula and Lemire).
+template <class isa>
+TIERS_RULE typename isa::vec add_carry_save(typename isa::vec& sum, typename isa::vec a, typename isa::vec b) {
+  const typename isa::vec carry = isa::majority(sum, a, b);
+  sum = isa::odd(sum, a, b);
+  return carry;
+}
+
+// n vectors side by side (groups of bits counted together, whose adders
+// interleave).
+template <class isa, std::size_t n>
+using vectors = std::array<typename isa::vec, n>;
+
+template <class isa, std::size_t n>
+TIERS_RULE vectors<isa, n> add_carry_save(vectors<isa, n>& sum, const vectors<isa, n>& a, const vectors<isa, n>& b) {
+  vectors<isa, n> carry;
+  for (std::size_t i = 0; i < n; ++i) carry[i] = add_carry_save<isa>(sum[i], a[i], b[i]);
+  return carry;
+}
+
+// The tree of carry-save adders over 2^level vectors from the v-th,
+// bits(v) giving each: sums[k] keeps the running sum's bits of weight 2^k
+// (k < level), and the carries of weight 2^level are returned.
+template <class isa, std::size_t level, std::size_t levels, std::size_t n, class bits_of>
+TIERS_RULE vectors<isa, n> carry_save_tree(std::array<vectors<isa, n>, levels>& sums, const bits_of& bits,
+                                           std::size_t v = 0) {
+  if constexpr (level == 0) {
+    return bits(v);
+  } else {
+    constexpr std::size_t half = std::size_t{1} << (level - 1);
+    return add_carry_save<isa, n>(sums[level - 1], carry_save_tree<isa, level - 1>(sums, bits, v),
+                                  carry_save_tree<isa, level - 1>(sums, bits, v + half));
+  }
+}
+
 constexpr feature_set tier_features(tier t) {
   switch (t) {
 #define TIERS_TIER(name, processor, features) \
@@ -251,3 +336,13 @@ constexpr offers offers_of(const kernel_list<Kernel, N>& list) {
 }
 
 }  // namespace tiers
+
+// A core's two functions over its list of kernels (in the core's namespace,
+// after the list): its tiers, and the kernel it runs. Written here once,
+// and expanded in each core's own file, since the tier a bench build fixes
+// is that file's (fixed_tier above).
+#define TIERS_CORE_CHOICE(kernel_type, list)                                                  \
+  tiers::offers built_tiers() { return tiers::offers_of(list); }                              \
+  const tiers::kernel<kernel_type>& choose_kernel(std::optional<tiers::tier> wanted) {       \
+    return tiers::choose(list, tiers::this_cpu(), wanted ? wanted : tiers::fixed_tier);       \
+  }

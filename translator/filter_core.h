@@ -111,15 +111,44 @@ inline constexpr std::size_t ing_rule_bytes = 3;
 // short (it may be a keyword); a longer one has its start written already.
 inline constexpr std::size_t open_word_limit = 32;
 
-constexpr std::size_t ends_needed(std::size_t slice) { return slice + 64; }
-constexpr std::size_t hits_needed(std::size_t slice) { return slice + 8; }
+// Room behind the entries a pass uses: find_word_ends writes a chunk's
+// worth of offsets (up to 64) whatever its count, a sieve eight notes
+// whatever how many it keeps.
+inline constexpr std::size_t ends_overrun = 64;
+inline constexpr std::size_t notes_overrun = 8;
+
+constexpr std::size_t ends_needed(std::size_t slice) { return slice + ends_overrun; }
+constexpr std::size_t hits_needed(std::size_t slice) { return slice + notes_overrun; }
 constexpr std::size_t staging_needed(std::size_t slice) {
   return staging_guard + (slice + open_word_limit) * growth + staging_slack;
 }
 
-// A hit: the offset of the keyword's end above its index. Offsets stay
-// below 2^24.
-inline constexpr std::size_t largest_text = (std::size_t{1} << 24) - text_padding;
+// A word's end in the text and eight bits about it, in the 32 bits that
+// the passes' arrays and the vector sieves hold: for a hit (a keyword
+// found) the keyword's index, for a note (a word that may be one) its size.
+// Offsets stay below 2^24.
+struct marked_end {
+  static constexpr unsigned mark_bits = 8;
+  static constexpr std::uint32_t mark_mask = (std::uint32_t{1} << mark_bits) - 1;
+  std::uint32_t packed;
+
+  static constexpr marked_end of(std::uint32_t end, std::uint32_t mark) { return {end << mark_bits | mark}; }
+  constexpr std::uint32_t end() const { return packed >> mark_bits; }
+  constexpr std::uint32_t mark() const { return packed & mark_mask; }
+};
+
+struct hit : marked_end {
+  static constexpr std::uint32_t of(std::uint32_t end, std::uint32_t keyword) { return marked_end::of(end, keyword).packed; }
+  constexpr std::uint32_t keyword() const { return mark(); }
+};
+
+struct note : marked_end {
+  constexpr std::uint32_t size() const { return mark(); }
+  // The hit of the keyword this note's word turned out to be.
+  constexpr std::uint32_t hit_of(std::uint32_t keyword) const { return hit::of(end(), keyword); }
+};
+
+inline constexpr std::size_t largest_text = (std::size_t{1} << (32 - marked_end::mark_bits)) - text_padding;
 
 // Where translate_words stopped: the unfinished word behind the last
 // delimiter starts at `word` (0 if there is none); the text before
@@ -141,7 +170,7 @@ inline std::size_t look_up_each(const char* text, const std::uint32_t* ends, std
   for (std::size_t k = 1; k < count; ++k) {
     std::uint32_t start = ends[k - 1] + 1, stop = ends[k];
     lookup::probe p = ops::probe(text + start, stop - start);
-    hits[found] = stop << 8 | p.keyword;
+    hits[found] = hit::of(stop, p.keyword);
     found += p.matched;
   }
   return found;
@@ -156,14 +185,14 @@ inline std::size_t look_up_each(const char* text, const std::uint32_t* ends, std
 template <class ops>
 concept sieves = requires(const char* text, const std::uint32_t* ends, std::uint32_t* noted) {
   { ops::note_words(text, ends, std::size_t{}, noted, std::size_t{}) } -> std::same_as<std::size_t>;
-  { ops::probe_note(text, std::uint32_t{}) } -> std::same_as<lookup::probe>;
+  { ops::probe_note(text, note{}) } -> std::same_as<lookup::probe>;
   { ops::notes_are_mostly_keywords } -> std::convertible_to<bool>;
 };
 
 inline constexpr std::uint32_t noted_size_limit = lookup::padding;
 
 constexpr std::uint32_t note_of(std::uint32_t stop, std::uint32_t size) {
-  return stop << 8 | std::min(size, noted_size_limit);
+  return marked_end::of(stop, std::min(size, noted_size_limit)).packed;
 }
 
 // The noted words looked up one by one, without a branch on the result:
@@ -173,9 +202,9 @@ template <class ops>
 inline std::size_t look_up_noted(const char* text, const std::uint32_t* noted, std::size_t notes, std::uint32_t* hits) {
   std::size_t found = 0;
   for (std::size_t i = 0; i < notes; ++i) {
-    std::uint32_t note = noted[i];
-    lookup::probe p = ops::probe_note(text, note);
-    hits[found] = (note & ~std::uint32_t{0xFF}) | p.keyword;
+    const note n{noted[i]};
+    lookup::probe p = ops::probe_note(text, n);
+    hits[found] = n.hit_of(p.keyword);
     found += p.matched;
   }
   return found;
@@ -187,8 +216,8 @@ template <class ops>
 inline char* stage_hit(const char* text, std::uint32_t start, std::uint32_t end, std::size_t keyword,
                        std::uint32_t& copied, char* staged) {
   std::uint32_t run = start - copied;
-  // A long run in more moves of 64 bytes, not by memcpy: a call there,
-  // for about one run in seven, was measured to cost AVX-512 a tenth.
+  // A long run in more moves of 64 bytes, inline, not by a call to
+  // memcpy: about one run in seven is that long.
   ops::copy64(staged, text + copied);
   for (std::uint32_t at = 64; at < run; at += 64) ops::copy64(staged + at, text + copied + at);
   staged += run;
@@ -205,9 +234,8 @@ inline char* stage_hits(const char* text, const std::uint32_t* hits, std::size_t
     // A hit holds where its keyword ends, not where it starts: the next
     // run is copied from there, and its address then waits for no load
     // but the hit's own.
-    std::uint32_t end = hits[i] >> 8;
-    std::size_t keyword = hits[i] & 0xFF;
-    staged = stage_hit<ops>(text, end - keyword_sizes[keyword], end, keyword, copied, staged);
+    const hit h{hits[i]};
+    staged = stage_hit<ops>(text, h.end() - keyword_sizes[h.keyword()], h.end(), h.keyword(), copied, staged);
   }
   return staged;
 }
@@ -215,19 +243,42 @@ inline char* stage_hits(const char* text, const std::uint32_t* hits, std::size_t
 // Passes 2 and 3 in one loop, for a sieve that lets few words but keywords
 // through: each note looked up, and a keyword staged at once, behind a
 // branch that is nearly always taken. Neither are the hits stored and
-// loaded again, nor the keyword's size, which the note holds. (A form
-// without the branch, which moved staging on by a mask, was slower: each
-// copy waited for the lookup before it.)
+// loaded again, nor the keyword's size, which the note holds; and no copy
+// waits for the lookup before it, as one would if staging moved on by the
+// lookup's result instead of a branch.
 template <class ops>
 inline char* stage_noted(const char* text, const std::uint32_t* noted, std::size_t notes, std::uint32_t& copied,
                          char* staged) {
   for (std::size_t i = 0; i < notes; ++i) {
-    std::uint32_t end = noted[i] >> 8, size = noted[i] & 0xFF;
-    lookup::probe p = ops::probe_note(text, noted[i]);
+    const note n{noted[i]};
+    lookup::probe p = ops::probe_note(text, n);
     if (p.matched) [[likely]]
-      staged = stage_hit<ops>(text, end - size, end, p.keyword, copied, staged);
+      staged = stage_hit<ops>(text, n.end() - n.size(), n.end(), p.keyword, copied, staged);
   }
   return staged;
+}
+
+// Passes 2 and 3 over a slice's words (ends[0, count)): the lookups, and
+// the staging of the text up to each keyword found and its translation.
+// The first word of a slice starts at `word`, where the last one left off,
+// and may be barred from matching. Returns where staging goes on.
+template <class ops>
+inline char* stage_slice(const char* text, std::uint32_t* all_ends, std::size_t ends, std::uint32_t* all_hits,
+                         std::uint32_t word, bool first_barred, std::uint32_t& copied, char* staged) {
+  if constexpr (sieves<ops>) {
+    // The sieving tiers note the first word of a slice whatever it is.
+    all_hits[0] = note_of(all_ends[0], all_ends[0] - word);
+    std::size_t notes = ops::note_words(text, all_ends, ends, all_hits, first_barred ? 0 : 1);
+    if constexpr (ops::notes_are_mostly_keywords) return stage_noted<ops>(text, all_hits, notes, copied, staged);
+    std::size_t hits = look_up_noted<ops>(text, all_hits, notes, all_hits);
+    return stage_hits<ops>(text, all_hits, hits, copied, staged);
+  } else {
+    lookup::probe p = ops::probe(text + word, all_ends[0] - word);
+    all_hits[0] = hit::of(all_ends[0], p.keyword);
+    std::size_t hits = p.matched & (first_barred ? 0 : 1);
+    hits = ops::look_up_words(text, all_ends, ends, all_hits, hits);
+    return stage_hits<ops>(text, all_hits, hits, copied, staged);
+  }
 }
 
 // Translates every word of text[0, size) that a delimiter ends, writing the
@@ -258,38 +309,16 @@ inline progress translate_words(const char* text, std::size_t size, std::size_t 
     std::size_t to = std::min(size, from + slice);
     std::size_t ends = ops::find_word_ends(text, from, to, all_ends);
     if (ends == 0) continue;
-
-    // Pass 2: the lookups. The first word of a slice starts where the last
-    // one left off, and the first of all may be barred from matching.
-    char* staged = staging;
-    std::uint32_t last_end = all_ends[ends - 1];
-    bool first_barred = first && !first_may_match;
+    const bool first_barred = first && !first_may_match;
     first = false;
-    if constexpr (sieves<ops>) {
-      // The sieving tiers note the first word of a slice whatever it is.
-      all_hits[0] = note_of(all_ends[0], all_ends[0] - word);
-      std::size_t notes = ops::note_words(text, all_ends, ends, all_hits, first_barred ? 0 : 1);
-      if constexpr (ops::notes_are_mostly_keywords) {
-        staged = stage_noted<ops>(text, all_hits, notes, copied, staged);
-      } else {
-        std::size_t hits = look_up_noted<ops>(text, all_hits, notes, all_hits);
-        staged = stage_hits<ops>(text, all_hits, hits, copied, staged);  // pass 3
-      }
-    } else {
-      lookup::probe p = ops::probe(text + word, all_ends[0] - word);
-      all_hits[0] = all_ends[0] << 8 | p.keyword;
-      std::size_t hits = p.matched & (first_barred ? 0 : 1);
-      hits = ops::look_up_words(text, all_ends, ends, all_hits, hits);
-      staged = stage_hits<ops>(text, all_hits, hits, copied, staged);  // pass 3
-    }
-    word = last_end + 1;
+    char* staged = stage_slice<ops>(text, all_ends, ends, all_hits, word, first_barred, copied, staging);
+    // The text behind the last keyword, up to the slice's last delimiter.
+    word = all_ends[ends - 1] + 1;
     for (std::uint32_t at = 0; at < word - copied; at += 64) ops::copy64(staged + at, text + copied + at);
     staged += word - copied;
     copied = word;
     std::memset(staged, 0, 64);
-
-    // Pass 4.
-    out += ops::finish(staging, static_cast<std::size_t>(staged - staging), out, crlf);
+    out += ops::finish(staging, static_cast<std::size_t>(staged - staging), out, crlf);  // pass 4
   }
   written_to = out;
   return {word, copied};

@@ -6,38 +6,29 @@
 // the same attribute and flattens, inlines the template and them into one
 // function. On x86-64 every program holds the four tiers (never built with a
 // flag for the whole file), and the processor is asked at run time which it
-// can run; elsewhere there is only the scalar one. SSSE3 is no tier of its own: its byte
-// shuffle made it about a tenth faster than SSE2, not worth a third copy of
-// the 128-bit primitives; a processor with SSSE3 but not AVX2 runs SSE2.
+// can run; elsewhere there is only the scalar one. A processor with SSSE3
+// but not AVX2 runs SSE2: SSSE3 is no tier of its own.
 //
-// What differs between the tiers is each one's primitives: how a chunk's
-// LFs become CR LF (SSE2: one LF in 16 bytes by a blend, more byte by byte;
-// AVX2: eight bytes at a time by a table of shuffles, whatever the LFs;
-// AVX-512: 32 bytes spread over 64 places by an expand, CRs in the places
-// left over), how a mask of delimiters becomes offsets (a byte of
-// it at a time by a table of set bits; AVX-512: compressed), and how the
-// lookups are sieved: not at all on SSE2, eight words at a time on AVX2 (by
-// the first four bytes of each) and on AVX-512 (by the first eight).
+// What differs between the tiers is each one's primitives (tiers/): how a
+// chunk's LFs become CR LF and how a mask of delimiters becomes offsets;
+// and here how the delimiters are found (SSE2: by compares; AVX2 and NEON:
+// by the nibble tables; AVX-512: by one permute) and how the lookups are
+// sieved: not at all on SSE2, eight words at a time on AVX2 (by the first
+// four bytes of each) and on AVX-512 (by the first eight).
 #include <bit>
 #include <cstddef>
 
 #include "filter.h"
 #include "filter_core.h"
 
-// The NEON kernel is left out on AArch64: llvm-mca, on traces of whole
-// runs (bench/neon-estimate.sh), puts it at 1.8 to 1.9 times the scalar
-// kernel's speed on Neoverse N1 (2.1 to 2.2 on Cortex-A72), short of the
-// twice that a tier of its own must give on both. Pass 2, the lookups, is
-// scalar code on both tiers and takes a third of its time even sieved. It is exact on
-// every test of the tiers; DOSTEXT_SLOW_NEON_KERNELS builds it, for the
-// estimate.
-#if defined(TIERS_NEON) && defined(DOSTEXT_SLOW_NEON_KERNELS)
+// NEON is a tier on AArch64: llvm-mca, on traces of whole runs
+// (bench/neon-estimate.sh), puts its kernel at about twice the scalar
+// kernel's speed on Neoverse N1 and on Cortex-A72.
+#if defined(TIERS_NEON)
 #define TRANSLATOR_NEON 1
 #endif
 
 #if defined(TIERS_X86)
-#include <immintrin.h>
-
 #include "avx2.h"
 #include "avx512.h"
 #include "sse2.h"
@@ -89,8 +80,8 @@ struct vector_ops : isa {
     std::uint32_t* const first = ends;
     for (std::size_t at = from; at < to; at += 64) {
       std::uint64_t mask = delimiter_mask64<isa>(text + at);
-      if (to - at < 64) mask &= (std::uint64_t{1} << (to - at)) - 1;
-      ends += isa::flatten(mask, static_cast<std::uint32_t>(at), ends);
+      if (to - at < 64) mask &= tiers::low_bits(to - at);
+      ends += isa::store_bit_offsets(mask, static_cast<std::uint32_t>(at), ends);
     }
     return static_cast<std::size_t>(ends - first);
   }
@@ -105,7 +96,7 @@ struct vector_ops : isa {
     for (; i < size; i += isa::width) {
       typename isa::vec v = with_ing_rule<isa>(staging + i);
       if (crlf) {
-        out = isa::expand(v, out);
+        out = isa::store_crlf(v, out);
       } else {
         isa::store(out, v);
         out += isa::width;
@@ -115,24 +106,15 @@ struct vector_ops : isa {
   }
 };
 
-// For each pattern of eight bits, the indices of those set, in order, and
-// their number: a delimiter mask turned into offsets a byte at a time
-// (SSE2 has no popcnt; the other tiers take the same table).
-struct lane_lists {
-  alignas(8) std::array<std::array<std::uint8_t, 8>, 256> lanes{};
-  std::array<std::uint8_t, 256> count{};
-};
-
-inline constexpr lane_lists set_lanes = [] {
-  lane_lists t;
-  for (unsigned m = 0; m < 256; ++m) {
-    unsigned at = 0;
-    for (unsigned i = 0; i < 8; ++i)
-      if ((m >> i) & 1) t.lanes[m][at++] = static_cast<std::uint8_t>(i);
-    t.count[m] = static_cast<std::uint8_t>(at);
-  }
-  return t;
-}();
+// The delimiters of delimiters.h by its nibble tables: a delimiter where
+// the entries of its two halves share a bit (a byte lookup within 16 bytes:
+// AVX2's vpshufb, NEON's tbl).
+template <class isa>
+TIERS_RULE typename isa::mask delimiters_by_nibbles(typename isa::vec v) {
+  typename isa::vec low = isa::look_up16(isa::table16(low_nibble_bits.data()), isa::bit_and(v, isa::splat(0x0F)));
+  typename isa::vec high = isa::look_up16(isa::table16(high_nibble_bits.data()), isa::high_nibbles(v));
+  return isa::share_bits(low, high);
+}
 
 #define TRANSLATOR_KERNELS(tier, attribute, isa)                                                              \
   attribute TIERS_KERNEL core::progress translate_##tier(const char* text, std::size_t size, std::size_t slice,      \
@@ -148,31 +130,6 @@ inline constexpr lane_lists set_lanes = [] {
 
 // --- SSE2 -------------------------------------------------------------------
 
-// Line feeds to CR LF, 16 bytes at a time, for SSE2. A chunk with at most
-// one LF (the usual case) needs no branch: the chunk and the chunk shifted
-// by one byte, blended at the LF, whose first copy becomes a CR (LF ^ 0x07);
-// the chunk's last byte, pushed out, is stored once more one further on.
-// Entry 16 stands for "no LF": the chunk as it is.
-struct blend_tables {
-  alignas(16) std::uint8_t keep[17][16];    // 0xFF where i <= at: the chunk, else the chunk shifted by one
-  alignas(16) std::uint8_t cr_fix[17][16];  // 0x07 at at
-};
-
-constexpr blend_tables blends = [] {
-  blend_tables t{};
-  for (int at = 0; at <= 16; ++at) {
-    for (int i = 0; i < 16; ++i) {
-      t.keep[at][i] = i <= at ? 0xFF : 0;
-      t.cr_fix[at][i] = i == at ? ('\n' ^ '\r') : 0;
-    }
-  }
-  return t;
-}();
-
-inline __m128i blend_row(const std::uint8_t (&table)[17][16], unsigned at) {
-  return _mm_load_si128(reinterpret_cast<const __m128i*>(table[at]));
-}
-
 // 128-bit vectors, masks as vectors of 0 or 0xFF bytes.
 // The filter's operations on SSE2's primitives.
 struct sse2_filter : tiers::sse2 {
@@ -184,86 +141,15 @@ struct sse2_filter : tiers::sse2 {
   // space (0x20) and "!" (0x21) both read "!", "." (0x2E) and "/" (0x2F)
   // both "/"; with bit 2 set, ";" (0x3B) and "?" (0x3F) both read "?".
   static mask delimiters(vec v) {
-    __m128i v1 = _mm_or_si128(v, _mm_set1_epi8(1));
-    __m128i v4 = _mm_or_si128(v, _mm_set1_epi8(4));
-    __m128i m = _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi8(v1, _mm_set1_epi8('!')), _mm_cmpeq_epi8(v1, _mm_set1_epi8('/'))),
-                             _mm_or_si128(_mm_cmpeq_epi8(v4, _mm_set1_epi8('?')), _mm_cmpeq_epi8(v, _mm_set1_epi8(','))));
-    return _mm_or_si128(m, _mm_cmpeq_epi8(v, _mm_set1_epi8('\n')));
+    const vec v1 = bit_or(v, splat(1)), v4 = bit_or(v, splat(4));
+    return either(either(either(eq(v1, '!'), eq(v1, '/')), either(eq(v4, '?'), eq(v, ','))), eq(v, '\n'));
   }
 
-  static char* expand(vec v, char* out) {
-    auto lf = static_cast<unsigned>(bits(eq(v, '\n')));
-    if ((lf & (lf - 1)) != 0) [[unlikely]] {
-      alignas(16) char bytes[16];
-      _mm_store_si128(reinterpret_cast<__m128i*>(bytes), v);
-      for (char c : bytes) {
-        if (c == '\n') *out++ = '\r';
-        *out++ = c;
-      }
-      return out;
-    }
-    auto at = static_cast<unsigned>(std::countr_zero(lf | 0x10000));
-    store(out + 1, v);
-    __m128i keep = blend_row(blends.keep, at);
-    __m128i r = _mm_or_si128(_mm_and_si128(keep, v), _mm_andnot_si128(keep, _mm_slli_si128(v, 1)));
-    store(out, _mm_xor_si128(r, blend_row(blends.cr_fix, at)));
-    return out + 16 + (lf != 0);
-  }
-
-  // A byte of the mask at a time, as AVX2 does it, widened by unpacking.
-  static std::size_t flatten(std::uint64_t mask, std::uint32_t base, std::uint32_t* ends) {
-    std::uint32_t* const first = ends;
-#pragma GCC unroll 8
-    for (unsigned i = 0; i < 8; ++i) {
-      unsigned byte = (mask >> (8 * i)) & 0xFF;
-      __m128i words = _mm_unpacklo_epi8(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(set_lanes.lanes[byte].data())),
-                                        _mm_setzero_si128());
-      __m128i at = _mm_set1_epi32(static_cast<int>(base + 8 * i));
-      store(ends, _mm_add_epi32(_mm_unpacklo_epi16(words, _mm_setzero_si128()), at));
-      store(ends + 4, _mm_add_epi32(_mm_unpackhi_epi16(words, _mm_setzero_si128()), at));
-      ends += set_lanes.count[byte];
-    }
-    return static_cast<std::size_t>(ends - first);
-  }
   static std::size_t look_up_words(const char* text, const std::uint32_t* ends, std::size_t count, std::uint32_t* hits,
                                    std::size_t found) {
     return core::look_up_each<sse2_filter>(text, ends, count, hits, found);
   }
 };
-
-// Line feeds to CR LF eight bytes at a time, whatever their number: for
-// each pattern of LFs among the eight, the shuffle that spreads them over up
-// to 16 bytes with a CR before each LF, the CR taken from the upper half of
-// the source, which holds CRs.
-struct eight_byte_expansion {
-  alignas(16) std::uint8_t order[256][16];
-};
-
-constexpr eight_byte_expansion eights = [] {
-  eight_byte_expansion t{};
-  for (unsigned lfs = 0; lfs < 256; ++lfs) {
-    unsigned at = 0;
-    for (unsigned i = 0; i < 8; ++i) {
-      if ((lfs >> i) & 1) t.order[lfs][at++] = 8;
-      t.order[lfs][at++] = static_cast<std::uint8_t>(i);
-    }
-    while (at < 16) t.order[lfs][at++] = 0x80;
-  }
-  return t;
-}();
-
-TIERS_AVX2 inline char* expand_eight(__m128i eight_then_crs, unsigned lfs, char* out) {
-  __m128i order = _mm_load_si128(reinterpret_cast<const __m128i*>(eights.order[lfs]));
-  _mm_storeu_si128(reinterpret_cast<__m128i*>(out), _mm_shuffle_epi8(eight_then_crs, order));
-  return out + 8 + std::popcount(lfs);
-}
-
-// The 16 bytes of v whose LFs are the bits of lfs.
-TIERS_AVX2 inline char* expand_sixteen(__m128i v, unsigned lfs, char* out) {
-  const __m128i crs = _mm_set1_epi8('\r');
-  out = expand_eight(_mm_unpacklo_epi64(v, crs), lfs & 0xFF, out);
-  return expand_eight(_mm_unpackhi_epi64(v, crs), (lfs >> 8) & 0xFF, out);
-}
 
 // --- AVX2 and AVX-512 -------------------------------------------------------
 
@@ -283,25 +169,22 @@ static_assert(offsetof(lookup::candidate, high) == offsetof(lookup::candidate, l
 
 // The lookup of a noted word (see core::sieves): the hash of its first
 // eight bytes cut by bzhi, the test of all 16 in one vector.
-TIERS_AVX2 inline lookup::probe probe_of_note(const char* text, std::uint32_t note) {
-  std::uint32_t stop = note >> 8, size = note & 0xFF;
+TIERS_AVX2 inline lookup::probe probe_of_note(const char* text, core::note n) {
+  std::uint32_t stop = n.end(), size = n.size();
   const char* word = text + stop - size;
-  std::uint64_t hashed = _bzhi_u64(bits::load_le64(word) | lookup::fold_all, 8 * size);
+  std::uint64_t hashed = tiers::low_bits_of(bits::load_le64(word) | lookup::fold_all, 8 * size);
   std::uint8_t i = lookup::table.keyword_index[lookup::slot_of(hashed, lookup::table.multiplier)];
   const lookup::candidate& k = lookup::table.candidates[i];
-  __m128i cut = _mm_and_si128(_mm_loadu_si128(reinterpret_cast<const __m128i*>(word)),
-                              _mm_load_si128(reinterpret_cast<const __m128i*>(word_bytes.bytes[size].data())));
-  __m128i differs = _mm_xor_si128(_mm_or_si128(cut, _mm_loadu_si128(reinterpret_cast<const __m128i*>(&k.fold_low))),
-                                  _mm_loadu_si128(reinterpret_cast<const __m128i*>(&k.low)));
-  return {i, static_cast<std::uint32_t>(_mm_testz_si128(differs, differs))};
+  return {i, static_cast<std::uint32_t>(tiers::same16(word, word_bytes.bytes[size].data(), &k.fold_low, &k.low))};
 }
 
 // The notes of eight words (their ends and sizes; the sizes no more than
 // core::noted_size_limit), those of `chosen` first, in order.
-TIERS_AVX2 inline __m256i notes_of(__m256i stops, __m256i sizes, unsigned chosen) {
-  __m256i notes = _mm256_or_si256(_mm256_slli_epi32(stops, 8), sizes);
-  __m256i lanes = _mm256_cvtepu8_epi32(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(set_lanes.lanes[chosen].data())));
-  return _mm256_permutevar8x32_epi32(notes, lanes);
+using lanes = tiers::avx2_lanes32;
+
+TIERS_AVX2 inline lanes::vec notes_of(lanes::vec stops, lanes::vec sizes, unsigned chosen) {
+  lanes::vec notes = lanes::bit_or(lanes::shift_left<core::marked_end::mark_bits>(stops), sizes);
+  return lanes::permute(notes, lanes::widened(tiers::set_lanes.lanes[chosen].data()));
 }
 
 // The sieve of AVX2: a word's first four bytes, hashed as the lookup
@@ -312,6 +195,9 @@ TIERS_AVX2 inline __m256i notes_of(__m256i stops, __m256i sizes, unsigned chosen
 // passes when it starts with the same four bytes as a keyword and has its
 // size, or by chance.
 inline constexpr std::uint32_t prefix_size_factor = 0x01000193;
+// The two 32-bit multipliers of both sieves' hashes: odd, and with their
+// bits spread (the golden ratio's, and a constant of MurmurHash3's finish).
+inline constexpr std::uint32_t golden_multiplier = 0x9E3779B1, murmur_multiplier = 0x85EBCA77;
 struct prefix_map {
   std::uint32_t multiplier;
   int shift;  // of the bits that pick the map's bit
@@ -330,50 +216,18 @@ constexpr prefix_map make_prefix_map(std::uint32_t multiplier, int shift) {
   return map;
 }
 
-inline constexpr std::array<prefix_map, 3> prefix_maps = {make_prefix_map(0x9E3779B1, 24), make_prefix_map(0x85EBCA77, 24),
-                                                          make_prefix_map(0x9E3779B1, 16)};
+inline constexpr std::array<prefix_map, 3> prefix_maps = {
+    make_prefix_map(golden_multiplier, 24), make_prefix_map(murmur_multiplier, 24), make_prefix_map(golden_multiplier, 16)};
 
 // The filter's operations on AVX2's primitives.
 struct avx2_filter : tiers::avx2 {
-  TIERS_AVX2 static __m256i table16(const std::array<std::uint8_t, 16>& t) {
-    return _mm256_broadcastsi128_si256(_mm_loadu_si128(reinterpret_cast<const __m128i*>(t.data())));
-  }
-  // The nibble tables of delimiters.h.
-  TIERS_AVX2 static mask delimiters(vec v) {
-    const __m256i nibble = _mm256_set1_epi8(0x0F);
-    __m256i low = _mm256_shuffle_epi8(table16(low_nibble_bits), _mm256_and_si256(v.v, nibble));
-    __m256i high = _mm256_shuffle_epi8(table16(high_nibble_bits), _mm256_and_si256(_mm256_srli_epi16(v.v, 4), nibble));
-    return {_mm256_xor_si256(_mm256_cmpeq_epi8(_mm256_and_si256(low, high), _mm256_setzero_si256()), _mm256_set1_epi8(-1))};
-  }
-
-  TIERS_AVX2 static char* expand(vec v, char* out) {
-    auto lfs = static_cast<unsigned>(bits(eq(v, '\n')));
-    out = expand_sixteen(_mm256_castsi256_si128(v.v), lfs & 0xFFFF, out);
-    return expand_sixteen(_mm256_extracti128_si256(v.v, 1), lfs >> 16, out);
-  }
-
-  // A byte of the mask at a time, by the table of set bits: eight offsets
-  // written whatever the count, the same work for a chunk of many
-  // delimiters (runs of blanks) as for one of few.
-  TIERS_AVX2 static std::size_t flatten(std::uint64_t mask, std::uint32_t base, std::uint32_t* ends) {
-    std::uint32_t* const first = ends;
-#pragma GCC unroll 8
-    for (unsigned i = 0; i < 8; ++i) {
-      unsigned byte = (mask >> (8 * i)) & 0xFF;
-      __m256i offsets = _mm256_cvtepu8_epi32(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(set_lanes.lanes[byte].data())));
-      _mm256_storeu_si256(reinterpret_cast<__m256i*>(ends),
-                          _mm256_add_epi32(offsets, _mm256_set1_epi32(static_cast<int>(base + 8 * i))));
-      ends += std::popcount(byte);
-    }
-    return static_cast<std::size_t>(ends - first);
-  }
+  TIERS_AVX2 static mask delimiters(vec v) { return delimiters_by_nibbles<tiers::avx2>(v); }
 
   // Bit 0 of each lane: whether the bit that the lane's hash picks in the
   // map is set (see prefix_maps).
-  TIERS_AVX2 static __m256i in_map(const prefix_map& map, __m256i hashed, int shift) {
-    __m256i word = _mm256_permutevar8x32_epi32(_mm256_load_si256(reinterpret_cast<const __m256i*>(map.used.data())),
-                                               _mm256_srli_epi32(hashed, shift + 5));
-    return _mm256_srlv_epi32(word, _mm256_and_si256(_mm256_srli_epi32(hashed, shift), _mm256_set1_epi32(31)));
+  TIERS_AVX2 static lanes::vec in_map(const prefix_map& map, lanes::vec hashed, int shift) {
+    lanes::vec word = lanes::permute(lanes::load(map.used.data()), lanes::shift_right(hashed, shift + 5));
+    return lanes::shift_right(word, lanes::bit_and(lanes::shift_right(hashed, shift), lanes::splat(31)));
   }
 
   // The sieve of pass 2: it notes the words that may be keywords, eight at
@@ -385,35 +239,30 @@ struct avx2_filter : tiers::avx2 {
                                            std::uint32_t* noted, std::size_t notes) {
     std::size_t k = 1;
     for (; k + 8 <= count; k += 8) {
-      auto first4 = [&](std::size_t j) {
+      const lanes::vec first = lanes::of([&](std::size_t j) {
         std::uint32_t bytes;
-        std::memcpy(&bytes, text + ends[j - 1] + 1, sizeof bytes);
-        return static_cast<int>(bytes);
-      };
-      __m256i first = _mm256_setr_epi32(first4(k), first4(k + 1), first4(k + 2), first4(k + 3), first4(k + 4),
-                                        first4(k + 5), first4(k + 6), first4(k + 7));
-      __m256i stops = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(ends + k));
-      __m256i sizes = _mm256_sub_epi32(stops, _mm256_loadu_si256(reinterpret_cast<const __m256i*>(ends + k - 1)));
-      sizes = _mm256_sub_epi32(sizes, _mm256_set1_epi32(1));
-      __m256i over_shortest = _mm256_sub_epi32(sizes, _mm256_set1_epi32(static_cast<int>(lookup::shortest_keyword)));
-      __m256i sized = _mm256_cmpeq_epi32(
-          _mm256_min_epu32(over_shortest,
-                           _mm256_set1_epi32(static_cast<int>(lookup::longest_keyword - lookup::shortest_keyword))),
-          over_shortest);
+        std::memcpy(&bytes, text + ends[k + j - 1] + 1, sizeof bytes);
+        return bytes;
+      });
+      const lanes::vec stops = lanes::load(ends + k);
+      const lanes::vec sizes = lanes::sub(lanes::sub(stops, lanes::load(ends + k - 1)), lanes::splat(1));
+      const lanes::vec over_shortest = lanes::sub(sizes, lanes::splat(lookup::shortest_keyword));
+      const lanes::vec sized = lanes::eq(
+          lanes::min(over_shortest, lanes::splat(lookup::longest_keyword - lookup::shortest_keyword)), over_shortest);
       // The first four bytes, 0x20 set, cut to the word's size (a shift by
       // 32 or more gives 0), and the size.
-      __m256i cut = _mm256_slli_epi32(_mm256_min_epu32(sizes, _mm256_set1_epi32(4)), 3);
-      __m256i kept = _mm256_srlv_epi32(_mm256_set1_epi32(-1), _mm256_sub_epi32(_mm256_set1_epi32(32), cut));
-      __m256i prefix = _mm256_and_si256(_mm256_or_si256(first, _mm256_set1_epi32(0x20202020)), kept);
-      __m256i key = _mm256_add_epi32(prefix, _mm256_mullo_epi32(sizes, _mm256_set1_epi32(static_cast<int>(prefix_size_factor))));
-      __m256i h0 = _mm256_mullo_epi32(key, _mm256_set1_epi32(static_cast<int>(prefix_maps[0].multiplier)));
-      __m256i h1 = _mm256_mullo_epi32(key, _mm256_set1_epi32(static_cast<int>(prefix_maps[1].multiplier)));
-      __m256i passes = _mm256_and_si256(_mm256_and_si256(in_map(prefix_maps[0], h0, prefix_maps[0].shift),
-                                                         in_map(prefix_maps[1], h1, prefix_maps[1].shift)),
-                                        in_map(prefix_maps[2], h0, prefix_maps[2].shift));
-      passes = _mm256_and_si256(_mm256_slli_epi32(passes, 31), sized);
-      auto maybe = static_cast<unsigned>(_mm256_movemask_ps(_mm256_castsi256_ps(passes)));
-      _mm256_storeu_si256(reinterpret_cast<__m256i*>(noted + notes), notes_of(stops, sizes, maybe));
+      const lanes::vec cut = lanes::shift_left<3>(lanes::min(sizes, lanes::splat(4)));
+      const lanes::vec kept = lanes::shift_right(lanes::splat(~std::uint32_t{0}), lanes::sub(lanes::splat(32), cut));
+      const lanes::vec prefix = lanes::bit_and(lanes::bit_or(first, lanes::splat(0x20202020)), kept);
+      const lanes::vec key = lanes::add(prefix, lanes::mul_low(sizes, lanes::splat(prefix_size_factor)));
+      const lanes::vec h0 = lanes::mul_low(key, lanes::splat(prefix_maps[0].multiplier));
+      const lanes::vec h1 = lanes::mul_low(key, lanes::splat(prefix_maps[1].multiplier));
+      lanes::vec passes = lanes::bit_and(lanes::bit_and(in_map(prefix_maps[0], h0, prefix_maps[0].shift),
+                                                        in_map(prefix_maps[1], h1, prefix_maps[1].shift)),
+                                         in_map(prefix_maps[2], h0, prefix_maps[2].shift));
+      passes = lanes::bit_and(lanes::shift_left<31>(passes), sized);
+      const unsigned maybe = lanes::top_bits(passes);
+      lanes::store(noted + notes, notes_of(stops, sizes, maybe));
       notes += static_cast<std::size_t>(std::popcount(maybe));
     }
     for (; k < count; ++k) {
@@ -422,7 +271,7 @@ struct avx2_filter : tiers::avx2 {
     }
     return notes;
   }
-  TIERS_AVX2 static lookup::probe probe_note(const char* text, std::uint32_t note) { return probe_of_note(text, note); }
+  TIERS_AVX2 static lookup::probe probe_note(const char* text, core::note n) { return probe_of_note(text, n); }
   static constexpr bool notes_are_mostly_keywords = false;
   // 32 bytes a move (the compiler's own copies here take 16).
   TIERS_AVX2 static void copy32(char* to, const char* from) { copy(to, from); }
@@ -441,7 +290,11 @@ struct avx2_filter : tiers::avx2 {
 // fields of one 64-bit sum of the halves' products by 32-bit multipliers,
 // which AVX-512 F multiplies: bits 22 to 31 and bits 38 to 47, both above
 // the bits that only a few of the bytes reach.
-inline constexpr std::uint32_t sieve_low = 0x9E3779B1, sieve_high = 0x85EBCA77;
+inline constexpr std::uint32_t sieve_low = golden_multiplier, sieve_high = murmur_multiplier;
+// The slots of each map, and the bytes of text from the first word's start
+// whose words the sieve cuts out (two vectors).
+inline constexpr std::size_t sieve_slots = 1024;
+inline constexpr std::uint32_t sieve_window = 128;
 
 constexpr std::uint64_t sieve_hash(std::uint64_t hashed) {
   return (hashed & 0xFFFFFFFF) * sieve_low + (hashed >> 32) * sieve_high;
@@ -449,13 +302,13 @@ constexpr std::uint64_t sieve_hash(std::uint64_t hashed) {
 
 struct sieve_map {
   int shift;  // of the slot's field in the hash
-  alignas(64) std::array<std::uint64_t, 16> used{};
+  alignas(64) std::array<std::uint64_t, sieve_slots / 64> used{};
 };
 
 constexpr sieve_map make_sieve(int shift) {
   sieve_map map{shift};
   for (const keyword_entry& e : keyword_entries) {
-    std::size_t slot = (sieve_hash(lookup::hashed_bytes(e.keyword)) >> shift) & 1023;
+    std::size_t slot = (sieve_hash(lookup::hashed_bytes(e.keyword)) >> shift) & (sieve_slots - 1);
     map.used[slot / 64] |= std::uint64_t{1} << (slot % 64);
   }
   return map;
@@ -465,7 +318,6 @@ inline constexpr std::array<sieve_map, 2> sieves = {make_sieve(22), make_sieve(3
 
 // Byte patterns for the vector permutes below.
 struct byte_patterns {
-  alignas(64) std::array<std::uint8_t, 64> offsets{};      // i
   alignas(64) std::array<std::uint8_t, 64> word_start{};   // byte 0 of dword i / 8 (eight starts)
   alignas(64) std::array<std::uint8_t, 64> word_size{};    // byte 0 of dword 8 + i / 8 (eight sizes)
   alignas(64) std::array<std::uint8_t, 64> byte_in_word{};  // i % 8
@@ -475,7 +327,6 @@ struct byte_patterns {
 inline constexpr byte_patterns patterns = [] {
   byte_patterns p;
   for (std::size_t i = 0; i < 64; ++i) {
-    p.offsets[i] = static_cast<std::uint8_t>(i);
     p.word_start[i] = static_cast<std::uint8_t>(4 * (i / 8));
     p.word_size[i] = static_cast<std::uint8_t>(32 + 4 * (i / 8));
     p.byte_in_word[i] = static_cast<std::uint8_t>(i % 8);
@@ -486,54 +337,18 @@ inline constexpr byte_patterns patterns = [] {
 
 // The filter's operations on AVX-512's primitives.
 struct avx512_filter : tiers::avx512 {
-  TIERS_AVX512 static __m512i pattern(const std::array<std::uint8_t, 64>& p) { return _mm512_load_si512(p.data()); }
+  TIERS_AVX512 static vec pattern(const std::array<std::uint8_t, 64>& p) { return load(p.data()); }
   using tiers::avx512::store;
-  TIERS_AVX512 static void store(char* p, __m512i v) { _mm512_storeu_si512(p, v); }
   // One permute looks each byte's low six bits up.
   TIERS_AVX512 static mask delimiters(vec v) {
-    return _mm512_cmpeq_epi8_mask(_mm512_permutexvar_epi8(v.v, pattern(patterns.echo)), v.v);
-  }
-
-  // Line feeds to CR LF, 32 bytes at a time: the bytes spread over their
-  // places among the 64 of the output by an expand, a CR in every place
-  // left over. Each input byte has two places, one for a CR (taken only
-  // before an LF) and its own; of those taken, the own places are the set
-  // bits of spread.
-  TIERS_AVX512 static char* expand_half(__m512i bytes, std::uint32_t lfs, char* out) {
-    constexpr std::uint64_t own = 0xAAAAAAAAAAAAAAAA;
-    std::uint64_t taken = _pdep_u64(lfs, ~own) | own;
-    std::uint64_t spread = _pext_u64(own, taken);
-    store(out, _mm512_mask_expand_epi8(_mm512_set1_epi8('\r'), spread, bytes));
-    return out + 32 + std::popcount(lfs);
-  }
-  TIERS_AVX512 static char* expand(vec v, char* out) {
-    std::uint64_t lfs = eq(v, '\n');
-    out = expand_half(v.v, static_cast<std::uint32_t>(lfs), out);
-    return expand_half(_mm512_castsi256_si512(_mm512_extracti64x4_epi64(v.v, 1)), static_cast<std::uint32_t>(lfs >> 32), out);
-  }
-
-  // The offsets of the set bits, compressed out of 0 to 63; 48 are written
-  // whatever the count (a chunk with more than 32 delimiters, runs of
-  // blanks, is one in seven of the Debian Reference's).
-  TIERS_AVX512 static void store_offsets(std::uint32_t* ends, __m128i offsets, std::uint32_t base) {
-    _mm512_storeu_si512(ends, _mm512_add_epi32(_mm512_cvtepu8_epi32(offsets), _mm512_set1_epi32(static_cast<int>(base))));
-  }
-  TIERS_AVX512 static std::size_t flatten(std::uint64_t mask, std::uint32_t base, std::uint32_t* ends) {
-    __m512i offsets = _mm512_maskz_compress_epi8(mask, pattern(patterns.offsets));
-    store_offsets(ends, _mm512_castsi512_si128(offsets), base);
-    store_offsets(ends + 16, _mm512_extracti32x4_epi32(offsets, 1), base);
-    store_offsets(ends + 32, _mm512_extracti32x4_epi32(offsets, 2), base);
-    auto count = static_cast<std::size_t>(std::popcount(mask));
-    if (count > 48) [[unlikely]] store_offsets(ends + 48, _mm512_extracti32x4_epi32(offsets, 3), base);
-    return count;
+    return eq(permute(v, load(patterns.echo.data())), v);
   }
 
   // Bit 8j set where word j's hash (sieve_hash) leads to a slot of the map:
   // the map's word from the slot's top four bits, its bit from the low six.
-  TIERS_AVX512 static std::uint64_t passes(const sieve_map& map, __m512i h) {
-    __m512i map_word = _mm512_permutex2var_epi64(_mm512_load_si512(map.used.data()), _mm512_srli_epi64(h, map.shift + 6),
-                                                 _mm512_load_si512(map.used.data() + 8));
-    return _mm512_bitshuffle_epi64_mask(map_word, _mm512_srli_epi64(h, map.shift));
+  TIERS_AVX512 static std::uint64_t passes(const sieve_map& map, vec h) {
+    vec map_word = permute2_64(load(map.used.data()), shift_right64(h, map.shift + 6), load(map.used.data() + 8));
+    return bit_gather(map_word, shift_right64(h, map.shift));
   }
 
   // Pass 2 eight words at a time: the sieve marks the words that may be
@@ -543,50 +358,45 @@ struct avx512_filter : tiers::avx512 {
   // word's first eight bytes are cut out of the 128 bytes from the first
   // word's start; a word that reaches beyond them is looked up whatever the
   // sieve says. The marked words' notes are put in order by the table of
-  // set lanes, as on AVX2: a compress (vpcompressd) was measured slower on
-  // Zen 5.
+  // set lanes, as on AVX2, not by a compress (vpcompressd), whose latency
+  // the next round's store would wait for.
   TIERS_AVX512 static std::size_t note_words(const char* text, const std::uint32_t* ends, std::size_t count,
                                              std::uint32_t* noted, std::size_t notes) {
-    const __m512i fold = _mm512_set1_epi8(0x20);
-    const __m512i byte_in_word = pattern(patterns.byte_in_word);
+    using wide_lanes = tiers::avx512_lanes32;
+    const vec fold = splat(0x20);
+    const vec byte_in_word = pattern(patterns.byte_in_word);
     for (std::size_t k = 1; k < count; k += 8) {
-      __m256i stops = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(ends + k));
-      __m256i starts = _mm256_add_epi32(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(ends + k - 1)),
-                                        _mm256_set1_epi32(1));
-      __m256i sizes = _mm256_sub_epi32(stops, starts);
+      const lanes::vec stops = lanes::load(ends + k);
+      const lanes::vec starts = lanes::add(lanes::load(ends + k - 1), lanes::splat(1));
+      const lanes::vec sizes = lanes::sub(stops, starts);
       std::uint32_t window = ends[k - 1] + 1;
-      __m256i from_window = _mm256_sub_epi32(starts, _mm256_set1_epi32(static_cast<int>(window)));
-      __m256i cut = _mm256_min_epu32(sizes, _mm256_set1_epi32(8));
-      unsigned sized = _mm256_cmple_epu32_mask(
-          _mm256_sub_epi32(sizes, _mm256_set1_epi32(static_cast<int>(lookup::shortest_keyword))),
-          _mm256_set1_epi32(static_cast<int>(lookup::longest_keyword - lookup::shortest_keyword)));
-      unsigned beyond = _mm256_cmpgt_epu32_mask(_mm256_add_epi32(from_window, cut), _mm256_set1_epi32(128));
+      const lanes::vec from_window = lanes::sub(starts, lanes::splat(window));
+      const lanes::vec cut = lanes::min(sizes, lanes::splat(8));
+      unsigned sized = wide_lanes::at_most(lanes::sub(sizes, lanes::splat(lookup::shortest_keyword)),
+                                           lanes::splat(lookup::longest_keyword - lookup::shortest_keyword));
+      unsigned beyond = wide_lanes::above(lanes::add(from_window, cut), lanes::splat(sieve_window));
       unsigned words = count - k >= 8 ? 0xFF : (1u << (count - k)) - 1;
 
-      __m512i both_halves = _mm512_inserti64x4(_mm512_castsi256_si512(from_window), cut, 1);
-      __m512i index = _mm512_add_epi8(_mm512_permutexvar_epi8(pattern(patterns.word_start), both_halves), byte_in_word);
-      mask inside = _mm512_cmplt_epu8_mask(byte_in_word, _mm512_permutexvar_epi8(pattern(patterns.word_size), both_halves));
-      __m512i hashed = _mm512_maskz_permutex2var_epi8(inside, _mm512_or_si512(_mm512_loadu_si512(text + window), fold), index,
-                                                  _mm512_or_si512(_mm512_loadu_si512(text + window + 64), fold));
-      __m512i h = _mm512_add_epi64(_mm512_mul_epu32(hashed, _mm512_set1_epi64(sieve_low)),
-                                   _mm512_mul_epu32(_mm512_srli_epi64(hashed, 32), _mm512_set1_epi64(sieve_high)));
+      const vec both_halves = wide_lanes::join(from_window, cut);
+      const vec index = add(permute(pattern(patterns.word_start), both_halves), byte_in_word);
+      const mask inside = below(byte_in_word, permute(pattern(patterns.word_size), both_halves));
+      const vec hashed =
+          permute2_where(inside, bit_or(load(text + window), fold), index, bit_or(load(text + window + 64), fold));
+      const vec h = add64(mul_low32(hashed, sieve_low), mul_low32(shift_right64(hashed, 32), sieve_high));
       std::uint64_t used = passes(sieves[0], h) & passes(sieves[1], h);
-      auto sieved = static_cast<unsigned>(_pext_u64(used, 0x0101010101010101));
+      auto sieved = static_cast<unsigned>(extract(used, 0x0101010101010101));
 
       unsigned maybe = (sieved | beyond) & sized & words;
-      _mm256_storeu_si256(reinterpret_cast<__m256i*>(noted + notes), notes_of(stops, sizes, maybe));
+      lanes::store(noted + notes, notes_of(stops, sizes, maybe));
       notes += static_cast<std::size_t>(std::popcount(maybe));
     }
     return notes;
   }
-  TIERS_AVX512 static lookup::probe probe_note(const char* text, std::uint32_t note) {
-    return probe_of_note(text, note);
+  TIERS_AVX512 static lookup::probe probe_note(const char* text, core::note n) {
+    return probe_of_note(text, n);
   }
   static constexpr bool notes_are_mostly_keywords = true;
-  TIERS_AVX512 static void copy32(char* to, const char* from) {
-    _mm256_storeu_si256(reinterpret_cast<__m256i*>(to), _mm256_loadu_si256(reinterpret_cast<const __m256i*>(from)));
-  }
-  TIERS_AVX512 static void copy64(char* to, const char* from) { store(to, _mm512_loadu_si512(from)); }
+  TIERS_AVX512 static void copy64(char* to, const char* from) { copy(to, from); }
 };
 
 TRANSLATOR_KERNELS(sse2, TIERS_SSE2, sse2_filter)
@@ -607,32 +417,6 @@ inline constexpr std::array<std::uint8_t, lookup::slot_count> slot_sizes = [] {
 
 
 // --- NEON -------------------------------------------------------------------
-
-// Line feeds to CR LF eight bytes at a time, whatever their number, as on
-// AVX2: for each pattern of LFs among eight bytes, the order that spreads
-// them over up to 16 bytes with a CR before each LF, and how many bytes
-// that gives. The lookup (tbx) starts from 16 CRs and leaves one wherever
-// the order is out of range (0x80); the order of the upper eight bytes is
-// the same plus 8.
-struct crlf_orders {
-  alignas(16) std::uint8_t order[256][16];
-  std::uint8_t size[256];
-};
-
-constexpr crlf_orders crlf_spreads = [] {
-  crlf_orders t{};
-  for (unsigned lfs = 0; lfs < 256; ++lfs) {
-    unsigned at = 0;
-    for (unsigned i = 0; i < 8; ++i) {
-      if ((lfs >> i) & 1) t.order[lfs][at++] = 0x80;
-      t.order[lfs][at++] = static_cast<std::uint8_t>(i);
-    }
-    t.size[lfs] = static_cast<std::uint8_t>(at);
-    while (at < 16) t.order[lfs][at++] = 0x80;
-  }
-  return t;
-}();
-
 
 // The hashed bytes of the keyword in each slot of the lookup's table: a
 // word whose first eight bytes lead to a slot may be its keyword only if
@@ -655,30 +439,8 @@ struct neon_filter : tiers::neon {
 
   // The nibble tables of delimiters.h: a delimiter where the entries of its
   // two halves share a bit.
-  static mask delimiters(vec v) {
-    vec low = look_up(table16(low_nibble_bits.data()), bit_and(v, splat(0x0F)));
-    vec high = look_up(table16(high_nibble_bits.data()), vshrq_n_u8(v, 4));
-    return vtstq_u8(low, high);
-  }
+  static mask delimiters(vec v) { return delimiters_by_nibbles<tiers::neon>(v); }
 
-  // The offsets of the set bits a byte of the mask at a time, eight
-  // written whatever the count: the bit scans one after the other of
-  // flatten_bits would make a chain of 32 instructions, each waiting for
-  // the one before.
-  static std::size_t flatten(std::uint64_t mask, std::uint32_t base, std::uint32_t* ends) {
-    std::uint32_t* const first = ends;
-    uint32x4_t at = vdupq_n_u32(base);
-#pragma GCC unroll 8
-    for (unsigned byte = 0; byte < 8; ++byte) {
-      auto bits = static_cast<unsigned>(mask >> (8 * byte)) & 0xFF;
-      uint16x8_t offsets = vmovl_u8(vld1_u8(set_lanes.lanes[bits].data()));
-      vst1q_u32(ends, vaddw_u16(at, vget_low_u16(offsets)));
-      vst1q_u32(ends + 4, vaddw_high_u16(at, offsets));
-      ends += set_lanes.count[bits];
-      at = vaddq_u32(at, vdupq_n_u32(8));
-    }
-    return static_cast<std::size_t>(ends - first);
-  }
   // Pass 2 in two loops, as on AVX2: a sieve notes the words whose first
   // eight bytes, hashed as the lookup hashes them, lead to a slot that
   // holds a keyword of their size and are its first eight so hashed (about
@@ -703,7 +465,7 @@ struct neon_filter : tiers::neon {
       std::uint32_t j = noted[i];
       std::uint32_t start = ends[j - 1] + 1, stop = ends[j];
       lookup::probe p = probe(text + start, stop - start);
-      hits[found] = stop << 8 | p.keyword;
+      hits[found] = core::hit::of(stop, p.keyword);
       found += p.matched;
     }
     return found;
@@ -731,13 +493,9 @@ struct neon_ops : vector_ops<neon_filter> {
         continue;
       }
       std::uint64_t lfs = bits(eq(v[0], '\n'), eq(v[1], '\n'), eq(v[2], '\n'), eq(v[3], '\n'));
-#pragma GCC unroll 8
-      for (unsigned eight = 0; eight < 8; ++eight) {
-        auto pattern = static_cast<unsigned>(lfs >> (8 * eight)) & 0xFF;
-        vec order = load(crlf_spreads.order[pattern]);
-        if (eight % 2 == 1) order = add(order, splat(8));
-        store(out, vqtbx1q_u8(splat('\r'), v[eight / 2], order));
-        out += crlf_spreads.size[pattern];
+      for (std::size_t j = 0; j < 4; ++j) {
+        out = store_crlf8<false>(v[j], static_cast<unsigned>(lfs >> (16 * j)) & 0xFF, out);
+        out = store_crlf8<true>(v[j], static_cast<unsigned>(lfs >> (16 * j + 8)) & 0xFF, out);
       }
     }
     return static_cast<std::size_t>(out - first) - (i - size);
@@ -780,10 +538,6 @@ static_assert(tiers::ends_with_scalar(kernels));
 
 }  // namespace
 
-tiers::offers built_tiers() { return tiers::offers_of(kernels); }
-
-const tiers::kernel<filter_kernel>& choose_kernel(std::optional<tiers::tier> wanted) {
-  return tiers::choose(kernels, tiers::this_cpu(), wanted ? wanted : tiers::fixed_tier);
-}
+TIERS_CORE_CHOICE(filter_kernel, kernels)
 
 }  // namespace translator

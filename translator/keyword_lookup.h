@@ -52,8 +52,8 @@ struct candidate {
 
 // Two small tables that stay in the first-level cache beside the text
 // streaming through it: a byte per slot (the keyword's index), then the
-// keywords. (One table of whole keywords per slot, 16 KiB and more, was
-// measured slower: its lines kept being evicted.) The masks per word size
+// keywords (a table of whole keywords per slot, 16 KiB and more, would
+// not stay there). The masks per word size
 // (clamped to 16), which bytes of the two words belong to the word, are kept
 // beside them, so that one base register reaches all.
 inline constexpr std::uint8_t no_keyword = keyword_count;
@@ -103,10 +103,19 @@ constexpr bool collision_free(std::uint64_t multiplier) {
   return true;
 }
 
+// The multipliers tried, in turn, until one gives every keyword a slot of
+// its own: from the golden ratio's (made odd; its bits spread), in steps
+// of an even constant of spread bits, so that each stays odd, at most
+// multiplier_attempts of them; the build fails if none does.
+inline constexpr std::uint64_t first_multiplier = 0x9E3779B97F4A7C15;
+inline constexpr std::uint64_t multiplier_step = 0x2545F4914F6CDD1E;
+inline constexpr int multiplier_attempts = 20000;
+
 constexpr hash_table build_table() {
   hash_table table;
-  std::uint64_t multiplier = 0x9E3779B97F4A7C15 | 1;
-  for (int attempt = 0; attempt < 20000 && !collision_free(multiplier); ++attempt) multiplier += 0x2545F4914F6CDD1E;
+  std::uint64_t multiplier = first_multiplier | 1;
+  for (int attempt = 0; attempt < multiplier_attempts && !collision_free(multiplier); ++attempt)
+    multiplier += multiplier_step;
   if (!collision_free(multiplier)) return table;  // multiplier 0: caught below
   table.multiplier = multiplier;
   for (std::size_t n = 0; n <= 16; ++n) {

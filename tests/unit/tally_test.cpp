@@ -205,15 +205,15 @@ TEST_P(letter_tally_tier, text_mode_drops_carriage_returns_and_ends_at_ctrl_z) {
 }
 
 // Letters of every kind, with a carriage return, then a Ctrl-Z (and a
-// return elsewhere), at every place of the first four chunks of AVX-512
-// (16 vectors of 64 bytes) and of AVX2 (32 vectors of 32)
-// and beyond, and about the ends of the first two runs after which AVX2
-// sums its byte counters of returns (7 chunks): in one block, cut where it
-// stands, just behind it, and around it and the other return.
+// return elsewhere), at every place of the vector kernels' first four
+// chunks and beyond, and about the ends of the first two runs of chunks
+// after which AVX2 sums its byte counters of returns: in one block, cut
+// where it stands, just behind it, and around it and the other return.
 TEST_P(letter_tally_tier, carriage_return_and_ctrl_z_at_every_place) {
-  constexpr std::size_t run = 7 * 32 * 32;
+  constexpr std::size_t chunk = tally::vector_chunk_bytes;
+  constexpr std::size_t run = tally::chunks_per_return_sum(32) * chunk;  // AVX2's (NEON's is 3 chunks)
   std::vector<std::size_t> places;
-  for (std::size_t at = 0; at < 4200; ++at) places.push_back(at);
+  for (std::size_t at = 0; at < 4 * chunk + 100; ++at) places.push_back(at);
   for (std::size_t at = run - 150; at < run + 150; ++at) places.push_back(at);
   for (std::size_t at = 2 * run - 150; at < 2 * run + 150; ++at) places.push_back(at);
   std::mt19937 random(23);
@@ -337,23 +337,7 @@ TEST(chart, heading_rows_and_closing_line) {
 TEST(usage_screen, title_and_eight_lines_of_55) {
   std::string long_path = "/";
   long_path.append(300, 'p').append("/abctally");
-  std::string screen = tally::usage_screen(long_path);
-  std::vector<std::string> lines;
-  for (std::size_t from = 0, lf; (lf = screen.find('\n', from)) != std::string::npos; from = lf + 1)
-    lines.push_back(screen.substr(from, lf - from));
-  ASSERT_EQ(lines.size(), 9u);
-  EXPECT_EQ(lines[0], "ABCTALLY.EXE (" + long_path + ")");
-  auto padded = [](std::string text) { return text + std::string(55 - text.size(), ' '); };
-  EXPECT_EQ(lines[1], padded("Displays the letter frequency of any text file."));
-  EXPECT_EQ(lines[2], std::string(55, ' '));
-  EXPECT_EQ(lines[3], padded("Usage:"));
-  EXPECT_EQ(lines[4], padded("   ABCTALLY[.EXE] filename"));
-  EXPECT_EQ(lines[5], std::string(55, ' '));
-  EXPECT_EQ(lines[6], std::string(55, ' '));
-  for (int notice : {7, 8}) {
-    EXPECT_EQ(lines[notice].size(), 55u);
-    EXPECT_NE(lines[notice].find_first_not_of(' '), std::string::npos);
-  }
+  EXPECT_EQ(tally::usage_screen(long_path), testing_support::abctally_usage_screen(long_path));
 }
 
 }  // namespace

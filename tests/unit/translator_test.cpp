@@ -7,6 +7,8 @@
 #include <random>
 #include <regex>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "blocks.h"
 #include "delimiters.h"
@@ -31,27 +33,35 @@ using testing_support::upcase_copy;
 using testing_support::visible;
 using translator::line_ends;
 
-TEST(translator_table, holds_120_fields_of_the_right_shape) {
-  std::size_t longest_keyword = 0, longest_translation = 0;
-  for (std::size_t i = 0; i < translator::keyword_count; ++i) {
-    ASSERT_FALSE(translator::keyword(i).empty()) << i;
-    ASSERT_FALSE(translator::translations[i].empty()) << i;
-    longest_keyword = std::max(longest_keyword, translator::keyword(i).size());
-    longest_translation = std::max(longest_translation, translator::translations[i].size());
-    // Shown in upper case, the stored keyword's letters raised.
-    ASSERT_EQ(translator::keyword(i), upcase_copy(translator::keyword_entries[i].keyword)) << i;
+// The table the build writes from the data file, against the file read
+// here by its own rules: a keyword, blanks or tabs, the translation from
+// its first non-blank to its last; comments and empty lines skipped.
+TEST(translator_table, holds_every_row_of_its_data_file_in_order) {
+  std::FILE* file = std::fopen(KEYWORD_TABLE_TXT, "rb");
+  if (file == nullptr) GTEST_SKIP() << "cannot read " << KEYWORD_TABLE_TXT << " here";
+  std::string text;
+  char block[4096];
+  for (std::size_t n; (n = std::fread(block, 1, sizeof block, file)) > 0;) text.append(block, n);
+  std::fclose(file);
+  std::vector<std::pair<std::string, std::string>> rows;
+  for (std::size_t from = 0; from < text.size();) {
+    std::size_t lf = text.find('\n', from);
+    std::string line = text.substr(from, lf == std::string::npos ? std::string::npos : lf - from);
+    from = lf == std::string::npos ? text.size() : lf + 1;
+    if (!line.empty() && line.back() == '\r') line.pop_back();
+    if (line.empty() || line[0] == '#') continue;
+    const std::size_t blank = line.find_first_of(" \t");
+    ASSERT_NE(blank, std::string::npos) << line;
+    const std::size_t first = line.find_first_not_of(" \t", blank), last = line.find_last_not_of(" \t");
+    ASSERT_NE(first, std::string::npos) << line;
+    rows.emplace_back(line.substr(0, blank), line.substr(first, last + 1 - first));
   }
-  EXPECT_EQ(longest_keyword, 11u);
-  EXPECT_EQ(longest_translation, 31u);
-  EXPECT_EQ(translator::keyword(0), "IT");
-  EXPECT_EQ(translator::keyword(1), "ISN'T");
-  EXPECT_EQ(translator::keyword(117), ":)");
-  EXPECT_EQ(translator::keyword(119), "REPLIED");
-  EXPECT_EQ(translator::translations[0], "hit");
-  EXPECT_EQ(translator::translations[24], "What in tarnation?!");
-  EXPECT_EQ(translator::translations[59], "that movin' pitcher contraption");
-  EXPECT_EQ(translator::keyword(60), "AND");
-  EXPECT_EQ(translator::keyword(99), "AND");
+  ASSERT_EQ(rows.size(), translator::keyword_count);
+  for (std::size_t i = 0; i < rows.size(); ++i) {
+    EXPECT_EQ(translator::keyword_entries[i].keyword, rows[i].first) << i;
+    EXPECT_EQ(translator::translations[i], rows[i].second) << i;
+    EXPECT_EQ(translator::keyword(i), upcase_copy(rows[i].first)) << i;
+  }
 }
 
 TEST(upcase_copy, raises_only_a_to_z) {
