@@ -1,10 +1,11 @@
 // The screen on WASI: the host's terminal (xterm.js on the web page, a
 // terminal under node), driven with the VT/ANSI sequences a Linux terminal
-// takes (unix/console.cpp). WASI has no /dev/tty and no termios: the screen is the terminal
-// that standard error or standard output goes to, so a program whose
-// output streams are both redirected has none; its size is what the host
-// says in COLUMNS and LINES (80 by 25 when it says nothing), and it does
-// not change while the program runs, as no signal could tell of it.
+// takes (unix/console.cpp). WASI has no /dev/tty and no termios: the
+// screen is the terminal that standard error or standard output goes to,
+// so a program whose output streams are both redirected has none; its size
+// is what the host says in COLUMNS and LINES (80 by 25 when it says
+// nothing), and it does not change while the program runs, as no signal
+// could tell of it.
 #include <optional>
 #include <string>
 
