@@ -1,33 +1,20 @@
-// The screen on POSIX systems: the controlling terminal (/dev/tty), driven
-// with VT/ANSI sequences; its cursor is not asked for, so that nothing ever
-// waits for a terminal that does not answer.
+// The screen on POSIX systems: the controlling terminal (/dev/tty), its
+// size from the terminal (TIOCGWINSZ, SIGWINCH) and its foreground from the
+// terminal's process group. The sequences that drive it are unix/console.cpp.
 #include <atomic>
 #include <csignal>
-#include <cstdio>
-#include <cstdlib>
-#include <cstring>
-#include <string_view>
 #include <fcntl.h>
 #include <sys/ioctl.h>
 #include <termios.h>
 #include <unistd.h>
 
 #include "system.h"
+#include "unix.h"
 
 namespace platform::system {
 namespace {
 
 int fd_of(const screen& s) { return static_cast<int>(s.device); }
-
-// Every byte of the sequence, through the system's write. The screen gone
-// is no failure of the program: nothing else depends on it.
-void send(const screen& s, std::string_view sequence) {
-  while (!sequence.empty()) {
-    const transfer t = write(s.device, sequence.data(), sequence.size());
-    if (t.error) return;
-    sequence.remove_prefix(t.bytes);
-  }
-}
 
 // The terminal's notice that its window has changed size (SIGWINCH), kept
 // until the console next asks: all that a signal handler can safely do. A
@@ -56,8 +43,7 @@ void listen_for_resizes() {
 // lowest free descriptor, 1, and what the program writes there would reach
 // the terminal instead of failing as it must.
 screen open_screen() {
-  const char* term = std::getenv("TERM");
-  if (term == nullptr || *term == '\0' || std::strcmp(term, "dumb") == 0) return {};
+  if (!term_places_cursor()) return {};
   int fd = ::open("/dev/tty", O_RDWR | O_NOCTTY | O_CLOEXEC);
   if (fd >= 0 && fd <= STDERR_FILENO) {
     const int above = ::fcntl(fd, F_DUPFD_CLOEXEC, STDERR_FILENO + 1);
@@ -79,19 +65,6 @@ screen_size size_of(const screen& s) {
 }
 
 bool size_changed(const screen&) { return resize_noticed.exchange(0) != 0; }
-
-// A terminal has no modes to speak of: it is cleared.
-void reset_screen(const screen& s) { clear_screen(s); }
-
-void clear_screen(const screen& s) { send(s, "\x1b[H\x1b[2J"); }
-
-void place_cursor(const screen& s, cursor_position at) {
-  char sequence[32];
-  int n = std::snprintf(sequence, sizeof sequence, "\x1b[%d;%dH", at.row, at.column);
-  send(s, {sequence, static_cast<std::size_t>(n)});
-}
-
-bool ask_cursor(const screen&, cursor_position&) { return false; }
 
 // /dev/tty is a device of its own that stands for the controlling terminal,
 // so devices cannot be compared; a terminal whose session is ours is it.

@@ -1,30 +1,19 @@
 // The screen on WASI: the host's terminal (xterm.js on the web page, a
 // terminal under node), driven with the VT/ANSI sequences a Linux terminal
-// takes. WASI has no /dev/tty and no termios: the screen is the terminal
-// that standard error or standard output goes to, so a program whose
-// output streams are both redirected has none; its size is what the host
-// says in COLUMNS and LINES (80 by 25 when it says nothing), and it does
-// not change while the program runs, as no signal could tell of it.
-#include <cstdio>
-#include <cstdlib>
-#include <cstring>
-#include <string_view>
-#include <unistd.h>
+// takes (unix/console.cpp). WASI has no /dev/tty and no termios: the
+// screen is the terminal that standard error or standard output goes to,
+// so a program whose output streams are both redirected has none; its size
+// is what the host says in COLUMNS and LINES (80 by 25 when it says
+// nothing), and it does not change while the program runs, as no signal
+// could tell of it.
+#include <optional>
+#include <string>
 
 #include "system.h"
+#include "unix.h"
 
 namespace platform::system {
 namespace {
-
-// Every byte of the sequence, through the system's write. The screen gone
-// is no failure of the program: nothing else depends on it.
-void send(const screen& s, std::string_view sequence) {
-  while (!sequence.empty()) {
-    const transfer t = write(s.device, sequence.data(), sequence.size());
-    if (t.error) return;
-    sequence.remove_prefix(t.bytes);
-  }
-}
 
 // A count of cells that the host gave in a variable, or fallback when it
 // gave none that makes sense.
@@ -44,8 +33,7 @@ int cells_in(const char* variable, int fallback) {
 // A terminal that cannot place the cursor (TERM=dumb, or none named) is no
 // screen: it gets plain text only, as on Linux.
 screen open_screen() {
-  const char* term = std::getenv("TERM");
-  if (term == nullptr || *term == '\0' || std::strcmp(term, "dumb") == 0) return {};
+  if (!term_places_cursor()) return {};
   for (handle h : {standard_handle(standard_stream::error), standard_handle(standard_stream::output)})
     if (is_terminal(h)) return {.open = true, .device = h};
   return {};
@@ -60,19 +48,6 @@ screen_size size_of(const screen&) {
 }
 
 bool size_changed(const screen&) { return false; }
-
-// A terminal has no modes to speak of: it is cleared.
-void reset_screen(const screen& s) { clear_screen(s); }
-
-void clear_screen(const screen& s) { send(s, "\x1b[H\x1b[2J"); }
-
-void place_cursor(const screen& s, cursor_position at) {
-  char sequence[32];
-  int n = std::snprintf(sequence, sizeof sequence, "\x1b[%d;%dH", at.row, at.column);
-  send(s, {sequence, static_cast<std::size_t>(n)});
-}
-
-bool ask_cursor(const screen&, cursor_position&) { return false; }
 
 // The host has one terminal: every descriptor that is one shows on it.
 bool shows(const screen&, handle h) { return is_terminal(h); }

@@ -11,6 +11,7 @@
 #include <thread>
 #include <unistd.h>
 
+#include "own_input_cases.h"
 #include "program_cases.h"
 #include "program_texts.h"
 #include "run.h"
@@ -144,41 +145,18 @@ TEST(hostile, program_path_beyond_path_max) {
   EXPECT_NE(r.err.find("ABCTALLY.EXE (" + deep + "/abctally)\r\n"), std::string::npos) << r.err.substr(0, 200);
 }
 
-// A program whose output goes into the regular file it reads, where the
-// reading would come to what it wrote (appended, or written from where the
-// reading starts), refuses before it reads, in one line on standard error,
-// and leaves the file as it was; without the refusal each of these grew
-// until the disk was full (here: until the shell's file size limit).
-// Output that truncates the file first has nothing to meet: abctally then
-// charts an empty file, into it.
+// Output into the file being read (own_input_cases.h) is refused. Output
+// that truncates the file first has nothing to meet: abctally then charts
+// an empty file, into it.
 std::string contents(const std::string& file) {
   std::ifstream in(file, std::ios::binary);
   return std::string((std::istreambuf_iterator<char>(in)), {});
 }
 
 TEST(hostile, output_into_its_own_input_is_refused) {
+  testing_support::expect_output_into_own_input_refused({RUSTIK, WORDSIFT, ABCTALLY});
+  const std::string rustik = RUSTIK, abctally = ABCTALLY;
   const std::string text = testing_support::repeated("hello world again\n", 2000);
-  const std::string rustik = RUSTIK, wordsift = WORDSIFT, abctally = ABCTALLY;
-  const struct {
-    std::string command, err;
-    int exit_code;
-  } cases[] = {
-      {wordsift + " f /Q 1 >> f", "wordsift: f: input file is output file\r\n", 3},
-      {rustik + " < f >> f", "rustik: input file is output file\r\n", 3},
-      {rustik + " < f 1<> f", "rustik: input file is output file\r\n", 3},
-      {abctally + " f >> f", "abctally: f: input file is output file\r\n", 1},
-      {wordsift + " f 1<> f", "wordsift: f: input file is output file\r\n", 3},
-  };
-  for (const auto& c : cases) {
-    temp_dir dir;
-    dir.write("f", text);
-    run_options here;
-    here.cwd = dir.path();
-    auto r = run({"/bin/bash", "-c", "ulimit -f 4096; " + c.command}, here);
-    EXPECT_EQ(visible(r.err), visible(c.err)) << c.command;
-    EXPECT_EQ(r.exit_code, c.exit_code) << c.command;
-    EXPECT_EQ(contents(dir.path() + "/f"), text) << c.command;
-  }
   temp_dir dir;
   dir.write("f", text);
   run_options here;

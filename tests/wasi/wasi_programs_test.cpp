@@ -9,6 +9,7 @@
 #include <fstream>
 #include <iterator>
 
+#include "own_input_cases.h"
 #include "program_cases.h"
 #include "program_texts.h"
 #include "run.h"
@@ -64,26 +65,8 @@ TEST(wasi_programs, closed_pipe_ends_them_quietly_with_the_code_of_sigpipe) {
 // output without end: refused before anything is read, as on Linux, from
 // the identity node's WASI gives the two descriptors.
 TEST(wasi_programs, output_into_its_own_input_is_refused) {
-  const std::string text = repeated("hello world again\n", 2000);
   const std::string launch = std::string(LAUNCHER) + " ";
-  const struct {
-    std::string command, err;
-    int exit_code;
-  } cases[] = {
-      {launch + WORDSIFT + " f /Q 1 >> f", "wordsift: f: input file is output file\r\n", 3},
-      {launch + RUSTIK + " < f >> f", "rustik: input file is output file\r\n", 3},
-      {launch + ABCTALLY + " f >> f", "abctally: f: input file is output file\r\n", 1},
-  };
-  for (const auto& c : cases) {
-    temp_dir dir;
-    dir.write("f", text);
-    run_options here;
-    here.cwd = dir.path();
-    auto r = run({"/bin/bash", "-c", "ulimit -f 4096; " + c.command}, here);
-    EXPECT_EQ(visible(r.err), visible(c.err)) << c.command;
-    EXPECT_EQ(r.exit_code, c.exit_code) << c.command;
-    EXPECT_EQ(file_text(dir.path() + "/f"), text) << c.command;
-  }
+  testing_support::expect_output_into_own_input_refused({launch + RUSTIK, launch + WORDSIFT, launch + ABCTALLY});
 }
 
 TEST(wasi_programs, full_device_is_a_write_error) {
