@@ -1,7 +1,8 @@
 // Everything a system supplies to the platform layer, and nothing more:
-// platform/posix/, platform/windows/ and platform/dos/ each implement this
-// list for their system (the build picks one; its folder is the platform
-// library's own), and everything else in platform/ (text mode, buffering,
+// platform/posix/, platform/windows/, platform/dos/ and platform/wasi/ each
+// implement this list for their system (the build picks one; its folder is
+// the platform library's own; POSIX and WASI share what they do alike in
+// platform/unix/), and everything else in platform/ (text mode, buffering,
 // the write loop, error lines, the console's bounds and cursor tracking) is
 // written once above it. Handles, error codes and their texts are the
 // system's own. Nothing here looks up into the layer built on it.
