@@ -1,0 +1,296 @@
+// The split over threads: a pool of workers, each taking the next part
+// into the next free slot; the calling thread writes the slots out in
+// order, passing the bytes that no part's work took through the carried
+// work itself. A part's work stops where its output reaches a bound, at a
+// read that fails or at the file's end, and the writer goes on from there:
+// so every read failure and every short file is met by the writer, in
+// order, at the byte where a single reader would meet it.
+#include "parts.h"
+
+#include <algorithm>
+#include <atomic>
+#include <condition_variable>
+#include <mutex>
+#include <thread>
+#include <vector>
+
+#include "byte_buffer.h"
+
+#ifdef DOSTEXT_FAULT_SEAM
+#include "fault_seam.h"
+#endif
+
+namespace platform {
+namespace {
+
+#ifdef DOSTEXT_FAULT_SEAM
+using fault_seam::read_at;
+#else
+using system::read_at;
+#endif
+
+// Past this many threads the bench finds no more speed: the reads out of
+// the page cache are what one socket's memory gives.
+constexpr unsigned most_threads = 8;
+// A part's output waits in its slot up to this much (and one piece's
+// output more); then the writer takes the rest of the part itself.
+constexpr std::size_t output_bound = 1 << 20;
+// The work takes a block in pieces of this much, so that what it makes of
+// one stays small in each slot.
+constexpr std::size_t piece_size = 32 * 1024;
+
+std::optional<std::uint64_t> decimal_value(const std::optional<std::string>& text) {
+  if (!text || text->empty() || text->size() > 18) return std::nullopt;
+  std::uint64_t value = 0;
+  for (char c : *text) {
+    if (c < '0' || c > '9') return std::nullopt;
+    value = value * 10 + static_cast<std::uint64_t>(c - '0');
+  }
+  return value;
+}
+
+// Reads as much of the span from offset as the file holds: short only at
+// its end or at a failure (bytes says how many came before it).
+system::transfer read_fully(system::handle file, std::uint64_t offset, std::span<char> into) {
+  std::size_t got = 0;
+  while (got < into.size()) {
+    system::transfer t = read_at(file, offset + got, into.data() + got, into.size() - got);
+    got += t.bytes;
+    if (t.error) return {got, t.error};
+    if (t.bytes == 0) break;
+  }
+  return {got, {}};
+}
+
+// How a run of bytes through a work stopped.
+enum class run_end { reached, ended, short_file, error, write_failed };
+
+// Takes a block through a work in pieces; output goes to write.
+template <typename Write>
+bool take_block(part_work& work, std::span<char> bytes, Write&& write) {
+  bool ended = false;
+  while (!bytes.empty() && !ended) {
+    std::span<char> piece = bytes.first(std::min(bytes.size(), piece_size));
+    if (!write(work.take(piece, ended))) return false;
+    bytes = bytes.subspan(piece.size());
+  }
+  return !ended;
+}
+
+class splitter {
+ public:
+  splitter(const split_plan& plan, part_work& carried, const std::function<std::unique_ptr<part_work>()>& make_part,
+           const split_output& output)
+      : plan_(plan),
+        carried_(carried),
+        output_(output),
+        parts_((plan.to - plan.from + plan.part_size - 1) / plan.part_size),
+        block_(system::file_block_size) {
+    const std::size_t slot_count = plan.threads + 2;
+    slots_.resize(slot_count);
+    for (slot& s : slots_) {
+      s.work = make_part();
+      s.output.reserve(output_bound + piece_size * 2);
+    }
+  }
+
+  split_result run() {
+    std::vector<std::thread> workers;
+    try {
+      for (unsigned i = 0; i < plan_.threads; ++i) workers.emplace_back([this] { work(); });
+    } catch (...) {
+      // Fewer threads than asked, or none: the writer reads what none takes.
+    }
+    if (workers.empty()) stop_all();
+    split_result result = write_in_order(workers.empty());
+    stop_all();
+    for (std::thread& t : workers) t.join();
+    return result;
+  }
+
+ private:
+  struct slot {
+    std::unique_ptr<part_work> work;
+    std::vector<char> output;
+    std::uint64_t start = 0;  // where the work began (the part's end: it did not)
+    std::uint64_t stop = 0;   // where it stopped
+    bool ended = false;       // the text ended within what it took
+    std::uint64_t ready = no_part;
+  };
+  static constexpr std::uint64_t no_part = ~std::uint64_t{0};
+
+  std::uint64_t part_begin(std::uint64_t part) const { return plan_.from + part * plan_.part_size; }
+  std::uint64_t part_end(std::uint64_t part) const { return std::min(plan_.to, part_begin(part) + plan_.part_size); }
+
+  void stop_all() {
+    {
+      std::lock_guard<std::mutex> hold(lock_);
+      stopping_ = true;
+    }
+    slot_free_.notify_all();
+    part_ready_.notify_all();
+  }
+
+  // A worker: the next part, in the next slot once the writer is done with it.
+  void work() {
+    byte_buffer block(system::file_block_size);
+    for (;;) {
+      std::uint64_t part = 0;
+      {
+        std::unique_lock<std::mutex> hold(lock_);
+        if (stopping_ || next_part_ >= parts_) return;
+        part = next_part_++;
+        slot_free_.wait(hold, [&] { return stopping_ || part < written_ + slots_.size(); });
+        if (stopping_) return;
+      }
+      slot& s = slots_[part % slots_.size()];
+      fill(s, part, block);
+      {
+        std::lock_guard<std::mutex> hold(lock_);
+        s.ready = part;
+      }
+      part_ready_.notify_all();
+    }
+  }
+
+  void fill(slot& s, std::uint64_t part, byte_buffer& block) {
+    const std::uint64_t end = part_end(part);
+    s.work->restart();
+    s.output.clear();
+    s.ended = false;
+    s.start = end;
+    bool started = false;
+    std::uint64_t at = part_begin(part);
+    auto keep = [&s](std::string_view out) {
+      s.output.insert(s.output.end(), out.begin(), out.end());
+      return true;
+    };
+    while (at < end && !stopping_.load(std::memory_order_relaxed)) {
+      const auto asked = static_cast<std::size_t>(std::min<std::uint64_t>(block.size(), end - at));
+      const system::transfer t = read_fully(plan_.file, at, {block.data(), asked});
+      std::span<char> bytes(block.data(), t.bytes);
+      if (!started) {
+        if (std::optional<std::size_t> first = s.work->start_in(bytes)) {
+          started = true;
+          s.start = at + *first;
+          bytes = bytes.subspan(*first);
+        }
+      }
+      if (started && !take_block(*s.work, bytes, keep)) {
+        s.ended = true;
+        break;
+      }
+      at += t.bytes;
+      // The writer meets a failure or a short file itself, from here.
+      if (t.error || t.bytes < asked || s.output.size() >= output_bound) break;
+    }
+    s.stop = started ? at : end;
+  }
+
+  // Bytes from `from` up to `to` through the carried work, read here.
+  run_end run_carried(std::uint64_t from, std::uint64_t to, system::error_code& error) {
+    auto write = [this](std::string_view out) { return out.empty() || output_.write(out); };
+    while (from < to) {
+      std::span<char> bytes(block_.data(), static_cast<std::size_t>(std::min<std::uint64_t>(block_.size(), to - from)));
+      const system::transfer t = read_fully(plan_.file, from, bytes);
+      bool wrote = true;
+      auto checked = [&](std::string_view out) { return wrote = write(out); };
+      if (!take_block(carried_, bytes.first(t.bytes), checked)) return wrote ? run_end::ended : run_end::write_failed;
+      from += t.bytes;
+      if (t.error) {
+        error = t.error;
+        return run_end::error;
+      }
+      if (t.bytes < bytes.size()) return run_end::short_file;
+    }
+    return run_end::reached;
+  }
+
+  split_result finish(run_end how, system::error_code error) {
+    if (how == run_end::error) return {read_status::error, error};
+    return {};
+  }
+
+  split_result write_in_order(bool alone) {
+    system::error_code error;
+    if (!alone) {
+      for (std::uint64_t part = 0; part < parts_; ++part) {
+        slot& s = slots_[part % slots_.size()];
+        {
+          std::unique_lock<std::mutex> hold(lock_);
+          part_ready_.wait(hold, [&] { return s.ready == part; });
+        }
+        run_end how = run_carried(part_begin(part), s.start, error);
+        if (how != run_end::reached) return finish(how, error);
+        if (s.start < part_end(part)) {
+          const std::string_view before = carried_.join(*s.work);
+          if (!before.empty() && !output_.write(before)) return {};
+          if (!s.output.empty() && !output_.write({s.output.data(), s.output.size()})) return {};
+          if (s.ended) return {};
+          how = run_carried(s.stop, part_end(part), error);
+          if (how != run_end::reached) return finish(how, error);
+        }
+        output_.joined();
+        {
+          std::lock_guard<std::mutex> hold(lock_);
+          written_ = part + 1;
+        }
+        slot_free_.notify_all();
+      }
+    }
+    // Whatever the file has grown by since it was measured, or all of it
+    // when no thread could be started: read to its real end.
+    const std::uint64_t from = alone ? plan_.from : plan_.to;
+    return finish(run_carried(from, ~std::uint64_t{0}, error), error);
+  }
+
+  const split_plan& plan_;
+  part_work& carried_;
+  const split_output& output_;
+  const std::uint64_t parts_;
+  byte_buffer block_;
+  std::vector<slot> slots_;
+
+  std::mutex lock_;
+  std::condition_variable slot_free_, part_ready_;
+  std::atomic<bool> stopping_{false};
+  std::uint64_t next_part_ = 0;
+  std::uint64_t written_ = 0;
+};
+
+}  // namespace
+
+split_settings split_settings_from_environment() {
+  split_settings settings;
+  const std::optional<std::uint64_t> asked = decimal_value(system::environment_variable("DOSTEXT_THREADS"));
+  if (asked && *asked > 0)
+    settings.threads = static_cast<unsigned>(std::min<std::uint64_t>(*asked, 256));
+  else
+    settings.threads = std::min(system::usable_processors(), most_threads);
+#ifdef DOSTEXT_FAULT_SEAM
+  if (const std::optional<std::uint64_t> part = decimal_value(system::environment_variable("DOSTEXT_PART_SIZE"));
+      part && *part > 0) {
+    settings.part_size = *part;
+    settings.smallest_file = 2 * *part;
+  }
+#endif
+  return settings;
+}
+
+std::optional<split_plan> plan_split(const stream& input, const split_settings& settings) {
+  if (settings.threads < 2 || settings.part_size == 0) return std::nullopt;
+  const std::optional<system::file_extent> extent = system::regular_file_extent(input.handle());
+  if (!extent || extent->to < extent->from || extent->to - extent->from < settings.smallest_file) return std::nullopt;
+  const std::uint64_t parts = (extent->to - extent->from + settings.part_size - 1) / settings.part_size;
+  split_plan plan{input.handle(), extent->from, extent->to, settings.part_size, settings.threads};
+  if (parts < plan.threads) plan.threads = static_cast<unsigned>(parts);
+  return plan;
+}
+
+split_result run_split(const split_plan& plan, part_work& carried,
+                       const std::function<std::unique_ptr<part_work>()>& make_part, const split_output& output) {
+  splitter split(plan, carried, make_part, output);
+  return split.run();
+}
+
+}  // namespace platform
