@@ -69,6 +69,19 @@ std::uint64_t count_by_bytes(const unsigned char* p, std::size_t size, byte_coun
   return returns;
 }
 
+void letter_tally::join(const letter_tally& later) {
+  const count_table added = later.counts();
+  for (std::size_t i = 0; i < letter_count; ++i) counts_.totals[i] += added[i];
+  characters_ += later.characters_;
+  ended_ = ended_ || later.ended_;
+}
+
+void letter_tally::restart() {
+  counts_ = {};
+  characters_ = 0;
+  ended_ = false;
+}
+
 count_table letter_tally::counts() const {
   count_table counts = counts_.totals;
   for (const auto& table : counts_.by_byte)

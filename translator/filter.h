@@ -62,6 +62,16 @@ class translation_filter {
   // End of input: the last word, if one is waiting.
   std::string_view finish();
 
+  // Where, in text that follows any other, the filter no longer depends
+  // on it: just behind the first delimiter, which ends any word open
+  // before it; none when the text holds no delimiter.
+  static std::optional<std::size_t> fresh_from(std::span<const char> text);
+  // Takes on the word left open by a filter (same line ends) started on
+  // the text that follows what was translated here, behind a delimiter.
+  void join(const translation_filter& later);
+  // Back to no word waiting, its buffers kept.
+  void restart();
+
   tiers::tier tier() const { return tier_; }
 
  private:

@@ -1,0 +1,254 @@
+// A file cut into parts on several threads (platform/parts.h), with each
+// core's part work: the output, the counts and the end of the text are
+// those of one pass over the whole file, wherever the cuts fall, at any
+// number of threads. The parts here are tiny, so that cuts fall inside
+// words, runs, CR LF pairs and right at a Ctrl-Z.
+#include <gtest/gtest.h>
+
+#include <random>
+#include <string>
+#include <vector>
+
+#include "filter_parts.h"
+#include "parts.h"
+#include "scan_parts.h"
+#include "tally_parts.h"
+#include "temp_dir.h"
+#include "text.h"
+
+namespace {
+
+using namespace std::string_literals;
+using testing_support::visible;
+
+constexpr unsigned thread_counts[] = {1, 2, 3, 8};
+
+// One core run over a file both ways: once through the split, once as the
+// programs read a stream, in one pass; each returns what the program
+// would write of it, with its summary.
+struct core_runs {
+  virtual ~core_runs() = default;
+  virtual std::string whole(std::string_view raw) = 0;
+  virtual std::string split(const platform::split_plan& plan) = 0;
+};
+
+std::string run_split_into(const platform::split_plan& plan, platform::part_work& carried,
+                           const std::function<std::unique_ptr<platform::part_work>()>& make_part,
+                           std::size_t* joins = nullptr) {
+  std::string out;
+  platform::split_output output{[&](std::string_view bytes) {
+    out += bytes;
+    return true;
+  }};
+  if (joins) output.joined = [joins] { ++*joins; };
+  const platform::split_result r = platform::run_split(plan, carried, make_part, output);
+  EXPECT_EQ(r.status, platform::read_status::end);
+  return out;
+}
+
+struct scan_runs : core_runs {
+  explicit scan_runs(scanner::scan_settings s) : settings(std::move(s)) {}
+  std::string summary(const scanner::word_scanner& scan) {
+    return settings.quiet ? "" : scanner::summary_lines(scan);
+  }
+  std::string whole(std::string_view raw) override {
+    scanner::word_scanner scan(settings, std::nullopt, scanner::line_ends::crlf);
+    std::string out(scan.push(raw));
+    out += scan.finish();
+    return out + summary(scan);
+  }
+  std::string split(const platform::split_plan& plan) override {
+    scanner::word_scanner scan(settings, std::nullopt, scanner::line_ends::crlf);
+    scanner::scan_part carried(scan);
+    std::string out = run_split_into(
+        plan, carried, [&] { return std::make_unique<scanner::scan_part>(settings, scanner::line_ends::crlf); });
+    out += scan.finish();
+    return out + summary(scan);
+  }
+  scanner::scan_settings settings;
+};
+
+struct filter_runs : core_runs {
+  std::string whole(std::string_view raw) override {
+    translator::translation_filter filter(translator::line_ends::crlf);
+    std::string out(filter.push(testing_support::read_in_text_mode(raw)));
+    return out + std::string(filter.finish());
+  }
+  std::string split(const platform::split_plan& plan) override {
+    translator::translation_filter filter(translator::line_ends::crlf);
+    translator::filter_part carried(filter);
+    std::string out = run_split_into(
+        plan, carried, [] { return std::make_unique<translator::filter_part>(translator::line_ends::crlf); });
+    return out + std::string(filter.finish());
+  }
+};
+
+std::string tally_text(const tally::letter_tally& counted) {
+  std::string text = std::to_string(counted.characters()) + " characters:";
+  for (std::uint64_t n : counted.counts()) text += " " + std::to_string(n);
+  return text;
+}
+
+struct tally_runs : core_runs {
+  std::string whole(std::string_view raw) override {
+    tally::letter_tally counted;
+    counted.add(testing_support::read_in_text_mode(raw));
+    return tally_text(counted);
+  }
+  std::string split(const platform::split_plan& plan) override {
+    tally::letter_tally counted;
+    tally::tally_part carried(counted);
+    std::size_t joins = 0;
+    run_split_into(plan, carried, [] { return std::make_unique<tally::tally_part>(); }, &joins);
+    return tally_text(counted);
+  }
+};
+
+// The text in a file, split in parts of part_size on each count of threads.
+class split_file : public ::testing::Test {
+ protected:
+  void expect_same(core_runs& runs, const std::string& raw, std::uint64_t part_size, const std::string& what) {
+    const std::string path = dir_.write("input", raw);
+    platform::file input = platform::file::open_for_reading(path);
+    ASSERT_TRUE(input.is_open());
+    const std::string expected = runs.whole(raw);
+    for (unsigned threads : thread_counts) {
+      const auto plan = platform::plan_split(input, {threads, part_size, 0});
+      if (threads == 1) {
+        EXPECT_FALSE(plan) << "one thread is no split";
+        platform::split_plan one{input.handle(), 0, raw.size(), part_size, 1};
+        ASSERT_EQ(visible(runs.split(one)), visible(expected)) << what << ", parts of " << part_size << ", 1 worker";
+        continue;
+      }
+      ASSERT_TRUE(plan);
+      ASSERT_EQ(visible(runs.split(*plan)), visible(expected))
+          << what << ", parts of " << part_size << ", " << threads << " threads";
+    }
+  }
+
+  // Every core, wordsift at a few settings.
+  std::vector<std::unique_ptr<core_runs>> every_core() {
+    std::vector<std::unique_ptr<core_runs>> cores;
+    cores.push_back(std::make_unique<tally_runs>());
+    cores.push_back(std::make_unique<filter_runs>());
+    for (auto [wordlen, quiet, exact, nospaces] : {std::tuple{5, false, false, false}, {1, false, false, true},
+                                                   {3, true, true, false}, {254, false, false, false}}) {
+      scanner::scan_settings s;
+      s.filename = "input";
+      s.wordlen = static_cast<std::int16_t>(wordlen);
+      s.quiet = quiet;
+      s.exact = exact;
+      s.nospaces = nospaces;
+      cores.push_back(std::make_unique<scan_runs>(s));
+    }
+    return cores;
+  }
+
+  testing_support::temp_dir dir_;
+};
+
+// Prose, with keywords, delimiters and long runs: what every cut falls in.
+std::string prose(std::size_t size) {
+  const std::string piece = "I was going, said the king; nothing.\r\nA singing bird! you are, wasn't it? ";
+  std::string text;
+  while (text.size() < size) text += piece;
+  text.resize(size);
+  return text;
+}
+
+TEST_F(split_file, a_text_cut_at_every_point) {
+  const std::string text = prose(300) + std::string(254, 'q') + " ." + std::string(255, 'r') + "\r\n" + prose(90);
+  for (auto& core : every_core())
+    for (std::uint64_t part = 1; part <= 96; part += part < 12 ? 1 : 7) expect_same(*core, text, part, "prose");
+}
+
+// A feature at every offset around the first cut, parts of 64 bytes.
+TEST_F(split_file, each_feature_at_every_offset_around_a_cut) {
+  constexpr std::size_t part = 64;
+  const std::string features[] = {"word",           "wording",          std::string(254, 'k'),
+                                  std::string(255, 'k'), std::string(253, 'k') + " ", "\r\n",
+                                  "\x1A",           "ing\r\n",          std::string(40, 'x') + "ing "};
+  for (auto& core : every_core()) {
+    for (const std::string& feature : features) {
+      for (std::size_t at = 0; at <= 2 * part; ++at) {
+        std::string text = prose(3 * part + feature.size());
+        text.replace(at, feature.size(), feature);
+        expect_same(*core, text, part, visible(feature.substr(0, 12)) + " at " + std::to_string(at));
+      }
+    }
+  }
+}
+
+TEST_F(split_file, one_run_over_the_whole_file) {
+  for (auto& core : every_core()) {
+    expect_same(*core, std::string(5000, 'a'), 64, "a run of letters");
+    expect_same(*core, std::string(5000, 'a') + ".", 64, "a run of letters, then a full stop");
+    expect_same(*core, "." + std::string(3000, 'b') + "c d", 100, "a run after the first byte");
+  }
+}
+
+TEST_F(split_file, sizes_at_a_multiple_of_the_part_and_one_past) {
+  for (auto& core : every_core()) {
+    for (std::size_t size : {512, 513, 511}) expect_same(*core, prose(size), 128, std::to_string(size) + " bytes");
+  }
+}
+
+TEST_F(split_file, seeded_random_texts) {
+  std::mt19937 random(28);
+  const std::string alphabet = "abcingXYZ      .,;!?/\n\r\0\x1A\xC1\xFF" "09"s;
+  auto cores = every_core();
+  for (int round = 0; round < 120; ++round) {
+    std::string text(1 + random() % 4000, ' ');
+    const unsigned runny = 1 + round % 6;
+    for (char& c : text) {
+      std::size_t pick = random() % (2 * runny) ? random() % 16 : random() % alphabet.size();
+      // A Ctrl-Z in few texts, most of them late.
+      if (alphabet[pick] == '\x1A' && random() % 8 != 0) pick = 0;
+      c = alphabet[pick];
+    }
+    if (round % 5 == 0) text.insert(random() % text.size(), std::string(240 + random() % 30, 'q'));
+    const std::uint64_t part = 1 + random() % (round % 2 ? 40 : 700);
+    expect_same(*cores[round % cores.size()], text, part, "round " + std::to_string(round));
+  }
+}
+
+// A part whose output outgrows its bound is finished by the writer, from
+// where its work stopped: short words, every one reported.
+TEST_F(split_file, output_past_a_parts_bound) {
+  scanner::scan_settings s;
+  s.wordlen = 1;
+  s.nospaces = true;
+  scan_runs runs(s);
+  filter_runs filter;
+  const std::string text = testing_support::repeated("ab cd ", 1 << 20);
+  expect_same(runs, text, 2 << 20, "6 MiB of short words");
+  expect_same(filter, text, 2 << 20, "6 MiB of short words");
+}
+
+// The indicator's steps come as parts join: one call a part.
+TEST_F(split_file, each_part_joins_once) {
+  const std::string text = prose(1000);
+  const std::string path = dir_.write("input", text);
+  platform::file input = platform::file::open_for_reading(path);
+  tally::letter_tally counted;
+  tally::tally_part carried(counted);
+  std::size_t joins = 0;
+  run_split_into(*platform::plan_split(input, {3, 100, 0}), carried, [] { return std::make_unique<tally::tally_part>(); },
+                 &joins);
+  EXPECT_EQ(joins, 10u);
+  EXPECT_EQ(counted.characters(), testing_support::read_in_text_mode(text).size());
+}
+
+TEST(plan_split, only_a_regular_file_large_enough) {
+  testing_support::temp_dir dir;
+  platform::file small = platform::file::open_for_reading(dir.write("small", "abc"));
+  EXPECT_FALSE(platform::plan_split(small, {4, 1, 4}));
+  const auto plan = platform::plan_split(small, {4, 1, 3});
+  ASSERT_TRUE(plan);
+  EXPECT_EQ(plan->threads, 3u) << "no more threads than parts";
+  EXPECT_EQ(plan->to, 3u);
+  EXPECT_FALSE(platform::plan_split(small, {1, 1, 0})) << "one thread reads as today";
+  EXPECT_GE(platform::system::usable_processors(), 1u);
+}
+
+}  // namespace
