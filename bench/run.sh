@@ -3,14 +3,15 @@
 # one run: each program as `make` builds it and once per instruction-set
 # tier (the bench-only builds in BUILD/bench), pinned to one core, in
 # alternated rounds; the median of each, and its throughput over the peer's.
-#   bench/run.sh [rustik|wordsift|abctally ...]     (default: all)
+#   bench/run.sh [rustik|wordsift|abctally|threads ...]     (default: all)
 # Then the start-up of each program on empty input beside cat's, and the
 # peak resident memory of each on the prose.
 # Environment: BUILD (default build), MIB (size of each input, default 128),
 # ROUNDS (default 5), BENCH_CPU (the core, default 2), BENCH_DATA (where the
 # inputs are kept, default BUILD/bench-data: never the source tree),
 # STARTUP_RUNS (the start-up row's runs of each command, times ROUNDS;
-# default 200).
+# default 200), THREADS_MIB (the size of the threads' inputs, default 1024)
+# and THREADS_ROUNDS (their rounds, default 3).
 #
 # Inputs: prose (the text fortune files of Debian's fortunes packages, over
 # and over), a prose with longer words (the Debian Reference as plain text,
@@ -34,12 +35,12 @@ export TERM=dumb  # abctally leaves the screen alone
 
 size_of() { stat -c %s "$1"; }
 
-# FILE grown to $mib MiB by repeating SOURCE, then cut to exactly that.
+# FILE grown to $mib MiB (or SIZE MiB) by repeating SOURCE, then cut to exactly that.
 repeat_to_size() {
-  local source=$1 file=$2
+  local source=$1 file=$2 size=${3:-$mib}
   : > "$file.tmp"
-  while (( $(size_of "$file.tmp") < mib << 20 )); do cat "$source" >> "$file.tmp"; done
-  truncate -s $((mib << 20)) "$file.tmp"
+  while (( $(size_of "$file.tmp") < size << 20 )); do cat "$source" >> "$file.tmp"; done
+  truncate -s $((size << 20)) "$file.tmp"
   mv "$file.tmp" "$file"
 }
 
@@ -125,7 +126,7 @@ compare() {
   # its own by the shell's clock, so that no shell's own start-up is
   # counted: "index nanoseconds status" for every run.
   local times=() report i ns status
-  report=$(taskset -c "$cpu" bash -c '
+  report=$("${pinning[@]}" bash -c '
     rounds=$1; shift
     for ((r = 0; r < rounds; r++)); do
       for ((i = 1; i <= $#; i++)); do
@@ -146,7 +147,7 @@ compare() {
   local size_mib peer_ns="" ns ratio
   size_mib=$(mib_of "$file")
   echo
-  echo "$title, $(basename "$file") ($size_mib MiB; pinned to cpu $cpu, $rounds alternated rounds, medians)"
+  echo "$title, $(basename "$file") ($size_mib MiB; $placement, $rounds alternated rounds, medians)"
   printf '  %-34s %9s %9s  %s\n' command seconds MiB/s "throughput over ${names[0]}'s"
   for i in "${!lines[@]}"; do
     ns=$(printf '%s\n' "${times[@]}" | awk -v i="$i" '$1 == i { print $2 }' | sort -n |
@@ -158,6 +159,10 @@ compare() {
       'BEGIN { printf "  %-34s %9.4f %9.1f  %s\n", ENVIRON["NAME"], ns / 1e9, m / (ns / 1e9), r }'
   done
 }
+
+# Each table's commands run pinned to one core, but for the threads'.
+pinning=(taskset -c "$cpu")
+placement="pinned to cpu $cpu"
 
 # The program as `make` builds it, then each available tier's bench-only
 # build: "name|code|command line" entries, with FILE standing for the input.
@@ -299,11 +304,59 @@ bench_memory() {
   echo "peak resident memory, $(basename "$prose") ($mib MiB): $report"
 }
 
+# One large file on every core: each program at 1, 2, 4 and 8 threads and
+# at its default, unpinned, on $threads_mib MiB page-cached (the binary and
+# the prose above, repeated), beside cat (one reader), strings, GNU
+# parallel's strings on parts of the file (the users' workaround, which
+# cuts words at its blocks) and tr; then each program's peak memory there.
+threads_mib=${THREADS_MIB:-1024}
+threads_rounds=${THREADS_ROUNDS:-3}
+
+bench_threads() {
+  local big_binary=$data/binaries-$threads_mib.bin big_prose=$data/prose-$threads_mib.txt
+  [[ -s $big_binary ]] || repeat_to_size "$binary" "$big_binary" "$threads_mib"
+  [[ -s $big_prose ]] || repeat_to_size "$prose" "$big_prose" "$threads_mib"
+  local usable
+  usable=$(taskset -pc $$ | awk -F': ' '{ print $2 }')
+  echo "threads: $(nproc) processors this process may use (cpus $usable) of $(nproc --all);" \
+       "DOSTEXT_THREADS unset is the default"
+  local saved_rounds=$rounds saved_pinning=("${pinning[@]}") saved_placement=$placement
+  rounds=$threads_rounds pinning=() placement="unpinned"
+  # "name|code|command line" at each count of threads, FILE the input.
+  at_threads() {
+    local name=$1 code=$2 line=$3 t
+    for t in 1 2 4 8; do echo "$name, $t thread$( ((t > 1)) && echo s)|$code|DOSTEXT_THREADS=$t $line"; done
+    echo "$name, default threads|$code|$line"
+  }
+  local f entries=()
+  peers() {
+    f="'$1'"
+    entries=("cat F > /dev/null|0|cat $f" "strings -n 5 F|0|strings -n 5 $f"
+             "parallel --pipepart strings (inexact)|0|parallel --will-cite --pipepart -a $f --block -1 -k strings -n 5")
+  }
+  peers "$big_binary"
+  mapfile -t -O ${#entries[@]} entries < <(at_threads "wordsift F 5 /Q" 1 "$build/wordsift $f 5 /Q")
+  compare "threads, binary" "$big_binary" "${entries[@]}"
+  peers "$big_prose"
+  entries+=("tr a-z A-Z < F|0|tr a-z A-Z < $f")
+  mapfile -t -O ${#entries[@]} entries < <(at_threads "wordsift F 5 /Q" 1 "$build/wordsift $f 5 /Q")
+  mapfile -t -O ${#entries[@]} entries < <(at_threads "abctally F" 0 "$build/abctally $f")
+  mapfile -t -O ${#entries[@]} entries < <(at_threads "rustik < F" 1 "$build/rustik < $f")
+  compare "threads, prose" "$big_prose" "${entries[@]}"
+  echo "  peak resident memory, default threads ($threads_mib MiB):" \
+       "wordsift $(peak_kib 1 /dev/null "$build/wordsift" "$big_binary" 5 /Q) KiB (binary)," \
+       "wordsift $(peak_kib 1 /dev/null "$build/wordsift" "$big_prose" 5 /Q) KiB," \
+       "abctally $(peak_kib 0 /dev/null "$build/abctally" "$big_prose") KiB," \
+       "rustik $(peak_kib 1 "$big_prose" "$build/rustik") KiB (prose)"
+  rounds=$saved_rounds pinning=("${saved_pinning[@]}") placement=$saved_placement
+}
+
 programs=("$@")
-(( ${#programs[@]} )) || programs=(rustik wordsift abctally)
+(( ${#programs[@]} )) || programs=(rustik wordsift abctally threads)
 echo "processor: $(awk -F': ' '/^model name/ { m = $2 } /^cpu family/ { f = $2 } /^model\t/ { n = $2 }
                             END { printf "%s (family %s, model %s)", m, f, n }' /proc/cpuinfo)"
 for p in "${programs[@]}"; do
+  [[ $p == threads ]] && continue
   [[ -x $build/$p ]] || { echo "$build/$p is not built (run make)" >&2; exit 1; }
   cmake --build "$build" --target "${p}_bench_programs" > /dev/null ||
     echo "bench: $p's bench-only programs did not build; only $p itself is measured" >&2

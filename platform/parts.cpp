@@ -9,7 +9,6 @@
 
 #include <algorithm>
 #include <atomic>
-#include <condition_variable>
 #include <mutex>
 #include <thread>
 #include <vector>
@@ -29,11 +28,14 @@ using fault_seam::read_at;
 using system::read_at;
 #endif
 
-// Past this many threads the bench finds no more speed: the reads out of
-// the page cache are what one socket's memory gives.
-constexpr unsigned most_threads = 8;
+// A bound on the default count of threads, past the processors the bench
+// has shown to help (15 on a Zen 5: each thread still adds until the reads
+// out of the page cache reach what memory gives, about 90 GB/s).
+constexpr unsigned most_threads = 16;
 // A part's output waits in its slot up to this much (and one piece's
-// output more); then the writer takes the rest of the part itself.
+// output more); then the writer takes the rest of the part itself. With a
+// slot more than two for each thread, the memory the parts hold stays
+// within 2 MiB a thread whatever the file.
 constexpr std::size_t output_bound = 1 << 20;
 // The work takes a block in pieces of this much, so that what it makes of
 // one stays small in each slot.
@@ -81,17 +83,13 @@ class splitter {
  public:
   splitter(const split_plan& plan, part_work& carried, const std::function<std::unique_ptr<part_work>()>& make_part,
            const split_output& output)
-      : plan_(plan),
-        carried_(carried),
-        output_(output),
-        parts_((plan.to - plan.from + plan.part_size - 1) / plan.part_size),
-        block_(system::file_block_size) {
-    const std::size_t slot_count = plan.threads + 2;
-    slots_.resize(slot_count);
-    for (slot& s : slots_) {
-      s.work = make_part();
-      s.output.reserve(output_bound + piece_size * 2);
+      : plan_(plan), carried_(carried), output_(output), block_(system::file_block_size), slots_(plan.threads + 2) {
+    for (std::size_t i = 0; i < slots_.size(); ++i) {
+      slots_[i].work = make_part();
+      slots_[i].output.reserve(output_bound + piece_size * 2);
+      slots_[i].free_for.store(i);
     }
+    part_size_ = plan.part_size;
   }
 
   split_result run() {
@@ -101,7 +99,6 @@ class splitter {
     } catch (...) {
       // Fewer threads than asked, or none: the writer reads what none takes.
     }
-    if (workers.empty()) stop_all();
     split_result result = write_in_order(workers.empty());
     stop_all();
     for (std::thread& t : workers) t.join();
@@ -109,64 +106,86 @@ class splitter {
   }
 
  private:
+  static constexpr std::uint64_t no_part = ~std::uint64_t{0};
+
+  // A part's results, filled by one worker and written out by the writer;
+  // each hands the slot on to the other through an atomic that the other
+  // waits on (the slot's own, so that no other thread is woken).
   struct slot {
     std::unique_ptr<part_work> work;
     std::vector<char> output;
-    std::uint64_t start = 0;  // where the work began (the part's end: it did not)
-    std::uint64_t stop = 0;   // where it stopped
-    bool ended = false;       // the text ended within what it took
-    std::uint64_t ready = no_part;
+    std::uint64_t begin = 0, end = 0;  // the part
+    std::uint64_t start = 0;           // where the work began (end: it did not)
+    std::uint64_t stop = 0;            // where it stopped
+    bool ended = false;                // the text ended within what it took
+    std::atomic<std::uint64_t> ready{no_part};  // the part it holds the results of
+    std::atomic<std::uint64_t> free_for{0};     // the part a worker may fill it with
   };
-  static constexpr std::uint64_t no_part = ~std::uint64_t{0};
-
-  std::uint64_t part_begin(std::uint64_t part) const { return plan_.from + part * plan_.part_size; }
-  std::uint64_t part_end(std::uint64_t part) const { return std::min(plan_.to, part_begin(part) + plan_.part_size); }
 
   void stop_all() {
-    {
-      std::lock_guard<std::mutex> hold(lock_);
-      stopping_ = true;
+    stopping_.store(true);
+    for (slot& s : slots_) {
+      s.free_for.store(no_part);
+      s.free_for.notify_all();
     }
-    slot_free_.notify_all();
-    part_ready_.notify_all();
   }
 
-  // A worker: the next part, in the next slot once the writer is done with it.
+  // The next part, its size after what the parts so far made: as large as
+  // lets its output stay within the slot's bound, between a quarter of the
+  // first size and eight times it; fixed when the size is set for a test.
+  bool claim(std::uint64_t& part, std::uint64_t& begin, std::uint64_t& end) {
+    std::lock_guard<std::mutex> hold(claiming_);
+    if (next_offset_ >= plan_.to) return false;
+    part = next_part_++;
+    begin = next_offset_;
+    end = begin + std::min(part_size_, plan_.to - begin);
+    next_offset_ = end;
+    return true;
+  }
+
+  void learn(std::uint64_t taken, std::size_t made) {
+    if (!plan_.adapts || taken == 0) return;
+    const double per_byte = static_cast<double>(made) / static_cast<double>(taken);
+    const double fits = per_byte > 0 ? 0.75 * output_bound / per_byte : 1e18;
+    const auto size = static_cast<std::uint64_t>(
+        std::clamp(fits, static_cast<double>(plan_.part_size / 4), static_cast<double>(plan_.part_size * 8)));
+    std::lock_guard<std::mutex> hold(claiming_);
+    part_size_ = size;
+  }
+
+  // A worker: the next part, in its slot once the writer is done with the
+  // one before.
   void work() {
     byte_buffer block(system::file_block_size);
-    for (;;) {
-      std::uint64_t part = 0;
-      {
-        std::unique_lock<std::mutex> hold(lock_);
-        if (stopping_ || next_part_ >= parts_) return;
-        part = next_part_++;
-        slot_free_.wait(hold, [&] { return stopping_ || part < written_ + slots_.size(); });
-        if (stopping_) return;
-      }
+    std::uint64_t part = 0, begin = 0, end = 0;
+    while (!stopping_.load(std::memory_order_relaxed) && claim(part, begin, end)) {
       slot& s = slots_[part % slots_.size()];
-      fill(s, part, block);
-      {
-        std::lock_guard<std::mutex> hold(lock_);
-        s.ready = part;
+      for (std::uint64_t free = s.free_for.load(); free != part; free = s.free_for.load()) {
+        if (free == no_part) return;
+        s.free_for.wait(free);
       }
-      part_ready_.notify_all();
+      s.begin = begin;
+      s.end = end;
+      fill(s, block);
+      learn(s.stop - s.start, s.output.size());
+      s.ready.store(part);
+      s.ready.notify_one();
     }
   }
 
-  void fill(slot& s, std::uint64_t part, byte_buffer& block) {
-    const std::uint64_t end = part_end(part);
+  void fill(slot& s, byte_buffer& block) {
     s.work->restart();
     s.output.clear();
     s.ended = false;
-    s.start = end;
+    s.start = s.end;
     bool started = false;
-    std::uint64_t at = part_begin(part);
+    std::uint64_t at = s.begin;
     auto keep = [&s](std::string_view out) {
       s.output.insert(s.output.end(), out.begin(), out.end());
       return true;
     };
-    while (at < end && !stopping_.load(std::memory_order_relaxed)) {
-      const auto asked = static_cast<std::size_t>(std::min<std::uint64_t>(block.size(), end - at));
+    while (at < s.end && !stopping_.load(std::memory_order_relaxed)) {
+      const auto asked = static_cast<std::size_t>(std::min<std::uint64_t>(block.size(), s.end - at));
       const system::transfer t = read_fully(plan_.file, at, {block.data(), asked});
       std::span<char> bytes(block.data(), t.bytes);
       if (!started) {
@@ -184,7 +203,7 @@ class splitter {
       // The writer meets a failure or a short file itself, from here.
       if (t.error || t.bytes < asked || s.output.size() >= output_bound) break;
     }
-    s.stop = started ? at : end;
+    s.stop = started ? at : s.end;
   }
 
   // Bytes from `from` up to `to` through the carried work, read here.
@@ -206,56 +225,48 @@ class splitter {
     return run_end::reached;
   }
 
-  split_result finish(run_end how, system::error_code error) {
+  static split_result finish(run_end how, system::error_code error) {
     if (how == run_end::error) return {read_status::error, error};
     return {};
   }
 
   split_result write_in_order(bool alone) {
     system::error_code error;
-    if (!alone) {
-      for (std::uint64_t part = 0; part < parts_; ++part) {
-        slot& s = slots_[part % slots_.size()];
-        {
-          std::unique_lock<std::mutex> hold(lock_);
-          part_ready_.wait(hold, [&] { return s.ready == part; });
-        }
-        run_end how = run_carried(part_begin(part), s.start, error);
+    std::uint64_t done_to = plan_.from;
+    for (std::uint64_t part = 0; !alone && done_to < plan_.to; ++part) {
+      slot& s = slots_[part % slots_.size()];
+      for (std::uint64_t ready = s.ready.load(); ready != part; ready = s.ready.load()) s.ready.wait(ready);
+      run_end how = run_carried(s.begin, s.start, error);
+      if (how != run_end::reached) return finish(how, error);
+      if (s.start < s.end) {
+        const std::string_view before = carried_.join(*s.work);
+        if (!before.empty() && !output_.write(before)) return {};
+        if (!s.output.empty() && !output_.write({s.output.data(), s.output.size()})) return {};
+        if (s.ended) return {};
+        how = run_carried(s.stop, s.end, error);
         if (how != run_end::reached) return finish(how, error);
-        if (s.start < part_end(part)) {
-          const std::string_view before = carried_.join(*s.work);
-          if (!before.empty() && !output_.write(before)) return {};
-          if (!s.output.empty() && !output_.write({s.output.data(), s.output.size()})) return {};
-          if (s.ended) return {};
-          how = run_carried(s.stop, part_end(part), error);
-          if (how != run_end::reached) return finish(how, error);
-        }
-        output_.joined();
-        {
-          std::lock_guard<std::mutex> hold(lock_);
-          written_ = part + 1;
-        }
-        slot_free_.notify_all();
       }
+      output_.joined();
+      done_to = s.end;
+      s.free_for.store(part + slots_.size());
+      s.free_for.notify_all();
     }
     // Whatever the file has grown by since it was measured, or all of it
     // when no thread could be started: read to its real end.
-    const std::uint64_t from = alone ? plan_.from : plan_.to;
-    return finish(run_carried(from, ~std::uint64_t{0}, error), error);
+    return finish(run_carried(alone ? plan_.from : plan_.to, ~std::uint64_t{0}, error), error);
   }
 
   const split_plan& plan_;
   part_work& carried_;
   const split_output& output_;
-  const std::uint64_t parts_;
   byte_buffer block_;
   std::vector<slot> slots_;
-
-  std::mutex lock_;
-  std::condition_variable slot_free_, part_ready_;
   std::atomic<bool> stopping_{false};
+
+  std::mutex claiming_;
   std::uint64_t next_part_ = 0;
-  std::uint64_t written_ = 0;
+  std::uint64_t next_offset_ = plan_.from;
+  std::uint64_t part_size_ = 0;
 };
 
 }  // namespace
@@ -272,6 +283,7 @@ split_settings split_settings_from_environment() {
       part && *part > 0) {
     settings.part_size = *part;
     settings.smallest_file = 2 * *part;
+    settings.adapts = false;
   }
 #endif
   return settings;
@@ -282,7 +294,7 @@ std::optional<split_plan> plan_split(const stream& input, const split_settings& 
   const std::optional<system::file_extent> extent = system::regular_file_extent(input.handle());
   if (!extent || extent->to < extent->from || extent->to - extent->from < settings.smallest_file) return std::nullopt;
   const std::uint64_t parts = (extent->to - extent->from + settings.part_size - 1) / settings.part_size;
-  split_plan plan{input.handle(), extent->from, extent->to, settings.part_size, settings.threads};
+  split_plan plan{input.handle(), extent->from, extent->to, settings.part_size, settings.threads, settings.adapts};
   if (parts < plan.threads) plan.threads = static_cast<unsigned>(parts);
   return plan;
 }

@@ -46,12 +46,15 @@ class part_work {
   virtual void restart() = 0;
 };
 
-// How a file is cut: in parts of part_size, over at most threads threads,
-// when it holds at least smallest_file bytes.
+// How a file is cut: over at most threads threads, when it holds at least
+// smallest_file bytes, in parts of part_size; or, where the parts adapt,
+// of the size that lets a part's output wait in its slot, as the parts so
+// far found it (a quarter of part_size to eight times it).
 struct split_settings {
   unsigned threads = 1;
   std::uint64_t part_size = 1 << 20;
   std::uint64_t smallest_file = 4 << 20;
+  bool adapts = true;
 };
 
 // The settings the environment asks for: DOSTEXT_THREADS=N threads (1: no
@@ -66,6 +69,7 @@ struct split_plan {
   std::uint64_t from = 0, to = 0;
   std::uint64_t part_size = 0;
   unsigned threads = 1;
+  bool adapts = false;
 };
 
 // The cut, or none when the stream is to be read one thread's way: it is

@@ -29,16 +29,17 @@ constexpr unsigned thread_counts[] = {1, 2, 3, 8};
 // The text in a file, split in parts of part_size on each count of threads.
 class split_file : public ::testing::Test {
  protected:
-  void expect_same(core_runs& runs, const std::string& raw, std::uint64_t part_size, const std::string& what) {
+  void expect_same(core_runs& runs, const std::string& raw, std::uint64_t part_size, const std::string& what,
+                   bool adapts = false) {
     const std::string path = dir_.write("input", raw);
     platform::file input = platform::file::open_for_reading(path);
     ASSERT_TRUE(input.is_open());
     const std::string expected = runs.whole(raw);
     for (unsigned threads : thread_counts) {
-      const auto plan = platform::plan_split(input, {threads, part_size, 0});
+      const auto plan = platform::plan_split(input, {threads, part_size, 0, adapts});
       if (threads == 1) {
         EXPECT_FALSE(plan) << "one thread is no split";
-        platform::split_plan one{input.handle(), 0, raw.size(), part_size, 1};
+        platform::split_plan one{input.handle(), 0, raw.size(), part_size, 1, adapts};
         ASSERT_EQ(visible(runs.split(one)), visible(expected)) << what << ", parts of " << part_size << ", 1 worker";
         continue;
       }
@@ -135,7 +136,8 @@ TEST_F(split_file, seeded_random_texts) {
 }
 
 // A part whose output outgrows its bound is finished by the writer, from
-// where its work stopped: short words, every one reported.
+// where its work stopped: short words, every one reported; and parts whose
+// size follows the output of those before.
 TEST_F(split_file, output_past_a_parts_bound) {
   scanner::scan_settings s;
   s.wordlen = 1;
@@ -145,6 +147,10 @@ TEST_F(split_file, output_past_a_parts_bound) {
   const std::string text = testing_support::repeated("ab cd ", 1 << 20);
   expect_same(runs, text, 2 << 20, "6 MiB of short words");
   expect_same(filter, text, 2 << 20, "6 MiB of short words");
+  // Parts whose size follows their output, from 256 KiB.
+  expect_same(runs, text, 1 << 20, "6 MiB of short words, parts adapting", true);
+  tally_runs tally;
+  expect_same(tally, text + prose(3000) + "\x1A" + prose(100), 1 << 18, "a count, parts adapting", true);
 }
 
 // The indicator's steps come as parts join: one call a part.
@@ -155,7 +161,7 @@ TEST_F(split_file, each_part_joins_once) {
   tally::letter_tally counted;
   tally::tally_part carried(counted);
   std::size_t joins = 0;
-  run_split_into(*platform::plan_split(input, {3, 100, 0}), carried, [] { return std::make_unique<tally::tally_part>(); },
+  run_split_into(*platform::plan_split(input, {3, 100, 0, false}), carried, [] { return std::make_unique<tally::tally_part>(); },
                  &joins);
   EXPECT_EQ(joins, 10u);
   EXPECT_EQ(counted.characters(), testing_support::read_in_text_mode(text).size());
