@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <condition_variable>
 #include <mutex>
 #include <thread>
 #include <vector>
@@ -79,6 +80,43 @@ bool take_block(part_work& work, std::span<char> bytes, Write&& write) {
   return !ended;
 }
 
+// A number that one thread sets and another waits for, with a mutex and a
+// condition of its own, so that a set wakes only the thread waiting on it
+// (std::atomic's own wait deadlocked under mingw-w64's libstdc++ 12). The
+// wait spins a little first: a part is often ready by the time the writer
+// asks, and a sleeping thread is slow to wake in a virtual machine.
+class handoff {
+ public:
+  explicit handoff(std::uint64_t value = 0) : value_(value) {}
+
+  std::uint64_t get() const { return value_.load(std::memory_order_acquire); }
+  void set(std::uint64_t value) {
+    {
+      std::lock_guard<std::mutex> hold(lock_);
+      value_.store(value, std::memory_order_release);
+    }
+    changed_.notify_all();
+  }
+  // Waits until the value is wanted or stop; returns it.
+  std::uint64_t wait_for(std::uint64_t wanted, std::uint64_t stop) {
+    for (int spin = 0; spin < 2000; ++spin) {
+      const std::uint64_t now = get();
+      if (now == wanted || now == stop) return now;
+    }
+    std::unique_lock<std::mutex> hold(lock_);
+    changed_.wait(hold, [&] {
+      const std::uint64_t now = get();
+      return now == wanted || now == stop;
+    });
+    return get();
+  }
+
+ private:
+  std::atomic<std::uint64_t> value_;
+  std::mutex lock_;
+  std::condition_variable changed_;
+};
+
 class splitter {
  public:
   splitter(const split_plan& plan, part_work& carried, const std::function<std::unique_ptr<part_work>()>& make_part,
@@ -87,7 +125,7 @@ class splitter {
     for (std::size_t i = 0; i < slots_.size(); ++i) {
       slots_[i].work = make_part();
       slots_[i].output.reserve(output_bound + piece_size * 2);
-      slots_[i].free_for.store(i);
+      slots_[i].free_for.set(i);
     }
     part_size_ = plan.part_size;
   }
@@ -109,8 +147,7 @@ class splitter {
   static constexpr std::uint64_t no_part = ~std::uint64_t{0};
 
   // A part's results, filled by one worker and written out by the writer;
-  // each hands the slot on to the other through an atomic that the other
-  // waits on (the slot's own, so that no other thread is woken).
+  // each hands the slot on to the other through the slot's own handoffs.
   struct slot {
     std::unique_ptr<part_work> work;
     std::vector<char> output;
@@ -118,16 +155,13 @@ class splitter {
     std::uint64_t start = 0;           // where the work began (end: it did not)
     std::uint64_t stop = 0;            // where it stopped
     bool ended = false;                // the text ended within what it took
-    std::atomic<std::uint64_t> ready{no_part};  // the part it holds the results of
-    std::atomic<std::uint64_t> free_for{0};     // the part a worker may fill it with
+    handoff ready{no_part};  // the part it holds the results of
+    handoff free_for;        // the part a worker may fill it with (no_part: none, stop)
   };
 
   void stop_all() {
     stopping_.store(true);
-    for (slot& s : slots_) {
-      s.free_for.store(no_part);
-      s.free_for.notify_all();
-    }
+    for (slot& s : slots_) s.free_for.set(no_part);
   }
 
   // The next part, its size after what the parts so far made: as large as
@@ -160,16 +194,12 @@ class splitter {
     std::uint64_t part = 0, begin = 0, end = 0;
     while (!stopping_.load(std::memory_order_relaxed) && claim(part, begin, end)) {
       slot& s = slots_[part % slots_.size()];
-      for (std::uint64_t free = s.free_for.load(); free != part; free = s.free_for.load()) {
-        if (free == no_part) return;
-        s.free_for.wait(free);
-      }
+      if (s.free_for.wait_for(part, no_part) != part) return;
       s.begin = begin;
       s.end = end;
       fill(s, block);
       learn(s.stop - s.start, s.output.size());
-      s.ready.store(part);
-      s.ready.notify_one();
+      s.ready.set(part);
     }
   }
 
@@ -235,7 +265,7 @@ class splitter {
     std::uint64_t done_to = plan_.from;
     for (std::uint64_t part = 0; !alone && done_to < plan_.to; ++part) {
       slot& s = slots_[part % slots_.size()];
-      for (std::uint64_t ready = s.ready.load(); ready != part; ready = s.ready.load()) s.ready.wait(ready);
+      s.ready.wait_for(part, part);
       run_end how = run_carried(s.begin, s.start, error);
       if (how != run_end::reached) return finish(how, error);
       if (s.start < s.end) {
@@ -248,8 +278,7 @@ class splitter {
       }
       output_.joined();
       done_to = s.end;
-      s.free_for.store(part + slots_.size());
-      s.free_for.notify_all();
+      s.free_for.set(part + slots_.size());
     }
     // Whatever the file has grown by since it was measured, or all of it
     // when no thread could be started: read to its real end.
@@ -274,10 +303,8 @@ class splitter {
 split_settings split_settings_from_environment() {
   split_settings settings;
   const std::optional<std::uint64_t> asked = decimal_value(system::environment_variable("DOSTEXT_THREADS"));
-  if (asked && *asked > 0)
-    settings.threads = static_cast<unsigned>(std::min<std::uint64_t>(*asked, 256));
-  else
-    settings.threads = std::min(system::usable_processors(), most_threads);
+  // Unset, the processors are counted only for a file that is split.
+  settings.threads = asked && *asked > 0 ? static_cast<unsigned>(std::min<std::uint64_t>(*asked, 256)) : 0;
 #ifdef DOSTEXT_FAULT_SEAM
   if (const std::optional<std::uint64_t> part = decimal_value(system::environment_variable("DOSTEXT_PART_SIZE"));
       part && *part > 0) {
@@ -290,11 +317,13 @@ split_settings split_settings_from_environment() {
 }
 
 std::optional<split_plan> plan_split(const stream& input, const split_settings& settings) {
-  if (settings.threads < 2 || settings.part_size == 0) return std::nullopt;
+  if (settings.threads == 1 || settings.part_size == 0) return std::nullopt;
   const std::optional<system::file_extent> extent = system::regular_file_extent(input.handle());
   if (!extent || extent->to < extent->from || extent->to - extent->from < settings.smallest_file) return std::nullopt;
+  const unsigned threads = settings.threads > 0 ? settings.threads : std::min(system::usable_processors(), most_threads);
+  if (threads < 2) return std::nullopt;
   const std::uint64_t parts = (extent->to - extent->from + settings.part_size - 1) / settings.part_size;
-  split_plan plan{input.handle(), extent->from, extent->to, settings.part_size, settings.threads, settings.adapts};
+  split_plan plan{input.handle(), extent->from, extent->to, settings.part_size, threads, settings.adapts};
   if (parts < plan.threads) plan.threads = static_cast<unsigned>(parts);
   return plan;
 }

@@ -51,7 +51,7 @@ class part_work {
 // of the size that lets a part's output wait in its slot, as the parts so
 // far found it (a quarter of part_size to eight times it).
 struct split_settings {
-  unsigned threads = 1;
+  unsigned threads = 1;  // 0: one per processor the process may use, up to a bound
   std::uint64_t part_size = 1 << 20;
   std::uint64_t smallest_file = 4 << 20;
   bool adapts = true;

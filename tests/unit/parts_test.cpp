@@ -176,7 +176,13 @@ TEST(plan_split, only_a_regular_file_large_enough) {
   EXPECT_EQ(plan->threads, 3u) << "no more threads than parts";
   EXPECT_EQ(plan->to, 3u);
   EXPECT_FALSE(platform::plan_split(small, {1, 1, 0})) << "one thread reads as today";
-  EXPECT_GE(platform::system::usable_processors(), 1u);
+  const unsigned processors = platform::system::usable_processors();
+  EXPECT_GE(processors, 1u);
+  const auto by_default = platform::plan_split(small, {0, 1, 0});
+  ASSERT_EQ(by_default.has_value(), processors > 1) << "the default: one thread a processor";
+  if (by_default) {
+    EXPECT_EQ(by_default->threads, std::min(processors, 3u));
+  }
 }
 
 }  // namespace
