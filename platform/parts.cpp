@@ -323,6 +323,7 @@ std::optional<split_plan> plan_split(const stream& input, const split_settings& 
   const unsigned threads = settings.threads > 0 ? settings.threads : std::min(system::usable_processors(), most_threads);
   if (threads < 2) return std::nullopt;
   const std::uint64_t parts = (extent->to - extent->from + settings.part_size - 1) / settings.part_size;
+  if (parts < 2) return std::nullopt;
   split_plan plan{input.handle(), extent->from, extent->to, settings.part_size, threads, settings.adapts};
   if (parts < plan.threads) plan.threads = static_cast<unsigned>(parts);
   return plan;

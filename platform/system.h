@@ -109,9 +109,10 @@ struct file_extent {
 };
 std::optional<file_extent> regular_file_extent(handle h);
 
-// Reads up to size bytes from that offset of a regular file, without
-// moving where the other reads of h stand (pread): calls from several
-// threads at once read at once. No bytes and no error is the end of the file.
+// Reads up to size bytes from that offset of a regular file (pread): calls
+// from several threads at once read at once. Where the handle's own reads
+// stand afterwards is the system's affair (POSIX leaves it, Windows moves
+// it behind the bytes read). No bytes and no error is the end of the file.
 transfer read_at(handle h, std::uint64_t offset, char* data, std::size_t size);
 
 // How many processors the process may run on (its affinity, a quota on its

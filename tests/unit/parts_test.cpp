@@ -32,15 +32,21 @@ class split_file : public ::testing::Test {
   void expect_same(core_runs& runs, const std::string& raw, std::uint64_t part_size, const std::string& what,
                    bool adapts = false) {
     const std::string path = dir_.write("input", raw);
-    platform::file input = platform::file::open_for_reading(path);
-    ASSERT_TRUE(input.is_open());
     const std::string expected = runs.whole(raw);
     for (unsigned threads : thread_counts) {
+      // Opened anew each time: on Windows a read at an offset moves where
+      // the handle's reads stand.
+      platform::file input = platform::file::open_for_reading(path);
+      ASSERT_TRUE(input.is_open());
       const auto plan = platform::plan_split(input, {threads, part_size, 0, adapts});
       if (threads == 1) {
         EXPECT_FALSE(plan) << "one thread is no split";
         platform::split_plan one{input.handle(), 0, raw.size(), part_size, 1, adapts};
         ASSERT_EQ(visible(runs.split(one)), visible(expected)) << what << ", parts of " << part_size << ", 1 worker";
+        continue;
+      }
+      if (raw.size() <= part_size) {
+        EXPECT_FALSE(plan) << "one part is no split";
         continue;
       }
       ASSERT_TRUE(plan);
