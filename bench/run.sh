@@ -343,6 +343,21 @@ bench_threads() {
   mapfile -t -O ${#entries[@]} entries < <(at_threads "abctally F" 0 "$build/abctally $f")
   mapfile -t -O ${#entries[@]} entries < <(at_threads "rustik < F" 1 "$build/rustik < $f")
   compare "threads, prose" "$big_prose" "${entries[@]}"
+  # Smaller files, down to where the split starts: the default beside one
+  # thread, which it must never be slower than.
+  local small size
+  rounds=9
+  for size in 4 16 128; do
+    small=$data/prose-$size-of-128.txt
+    [[ -s $small ]] || head -c $((size << 20)) "$prose" > "$small"
+    f="'$small'"
+    compare "threads, wordsift" "$small" "wordsift F 5 /Q, 1 thread|1|DOSTEXT_THREADS=1 $build/wordsift $f 5 /Q" \
+      "wordsift F 5 /Q, default threads|1|$build/wordsift $f 5 /Q"
+    compare "threads, abctally" "$small" "abctally F, 1 thread|0|DOSTEXT_THREADS=1 $build/abctally $f" \
+      "abctally F, default threads|0|$build/abctally $f"
+    compare "threads, rustik" "$small" "rustik < F, 1 thread|1|DOSTEXT_THREADS=1 $build/rustik < $f" \
+      "rustik < F, default threads|1|$build/rustik < $f"
+  done
   echo "  peak resident memory, default threads ($threads_mib MiB):" \
        "wordsift $(peak_kib 1 /dev/null "$build/wordsift" "$big_binary" 5 /Q) KiB (binary)," \
        "wordsift $(peak_kib 1 /dev/null "$build/wordsift" "$big_prose" 5 /Q) KiB," \

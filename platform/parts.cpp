@@ -311,6 +311,7 @@ split_settings split_settings_from_environment() {
     settings.part_size = *part;
     settings.smallest_file = 2 * *part;
     settings.adapts = false;
+    settings.parts_a_thread = 1;
   }
 #endif
   return settings;
@@ -323,9 +324,10 @@ std::optional<split_plan> plan_split(const stream& input, const split_settings& 
   const unsigned threads = settings.threads > 0 ? settings.threads : std::min(system::usable_processors(), most_threads);
   if (threads < 2) return std::nullopt;
   const std::uint64_t parts = (extent->to - extent->from + settings.part_size - 1) / settings.part_size;
-  if (parts < 2) return std::nullopt;
+  const std::uint64_t most = parts / std::max<std::uint64_t>(settings.parts_a_thread, 1);
+  if (parts < 2 || most < 2) return std::nullopt;
   split_plan plan{input.handle(), extent->from, extent->to, settings.part_size, threads, settings.adapts};
-  if (parts < plan.threads) plan.threads = static_cast<unsigned>(parts);
+  if (most < plan.threads) plan.threads = static_cast<unsigned>(most);
   return plan;
 }
 

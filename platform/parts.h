@@ -49,12 +49,15 @@ class part_work {
 // How a file is cut: over at most threads threads, when it holds at least
 // smallest_file bytes, in parts of part_size; or, where the parts adapt,
 // of the size that lets a part's output wait in its slot, as the parts so
-// far found it (a quarter of part_size to eight times it).
+// far found it (a quarter of part_size to eight times it). A thread is
+// started for every parts_a_thread parts at most: on fewer, starting it
+// costs more than it saves (measured on 4 to 16 MiB, Zen 5).
 struct split_settings {
   unsigned threads = 1;  // 0: one per processor the process may use, up to a bound
   std::uint64_t part_size = 1 << 20;
-  std::uint64_t smallest_file = 4 << 20;
+  std::uint64_t smallest_file = 16 << 20;
   bool adapts = true;
+  std::uint64_t parts_a_thread = 4;
 };
 
 // The settings the environment asks for: DOSTEXT_THREADS=N threads (1: no

@@ -38,7 +38,7 @@ class split_file : public ::testing::Test {
       // the handle's reads stand.
       platform::file input = platform::file::open_for_reading(path);
       ASSERT_TRUE(input.is_open());
-      const auto plan = platform::plan_split(input, {threads, part_size, 0, adapts});
+      const auto plan = platform::plan_split(input, {threads, part_size, 0, adapts, 1});
       if (threads == 1) {
         EXPECT_FALSE(plan) << "one thread is no split";
         platform::split_plan one{input.handle(), 0, raw.size(), part_size, 1, adapts};
@@ -167,7 +167,7 @@ TEST_F(split_file, each_part_joins_once) {
   tally::letter_tally counted;
   tally::tally_part carried(counted);
   std::size_t joins = 0;
-  run_split_into(*platform::plan_split(input, {3, 100, 0, false}), carried, [] { return std::make_unique<tally::tally_part>(); },
+  run_split_into(*platform::plan_split(input, {3, 100, 0, false, 1}), carried, [] { return std::make_unique<tally::tally_part>(); },
                  &joins);
   EXPECT_EQ(joins, 10u);
   EXPECT_EQ(counted.characters(), testing_support::read_in_text_mode(text).size());
@@ -176,16 +176,17 @@ TEST_F(split_file, each_part_joins_once) {
 TEST(plan_split, only_a_regular_file_large_enough) {
   testing_support::temp_dir dir;
   platform::file small = platform::file::open_for_reading(dir.write("small", "abc"));
-  EXPECT_FALSE(platform::plan_split(small, {4, 1, 4}));
-  const auto plan = platform::plan_split(small, {4, 1, 3});
+  EXPECT_FALSE(platform::plan_split(small, {4, 1, 4, false, 1}));
+  const auto plan = platform::plan_split(small, {4, 1, 3, false, 1});
   ASSERT_TRUE(plan);
   EXPECT_EQ(plan->threads, 3u) << "no more threads than parts";
   EXPECT_EQ(plan->to, 3u);
-  EXPECT_FALSE(platform::plan_split(small, {1, 1, 0})) << "one thread reads as today";
+  EXPECT_FALSE(platform::plan_split(small, {1, 1, 0, false, 1})) << "one thread reads as today";
   const unsigned processors = platform::system::usable_processors();
   EXPECT_GE(processors, 1u);
-  const auto by_default = platform::plan_split(small, {0, 1, 0});
+  const auto by_default = platform::plan_split(small, {0, 1, 0, false, 1});
   ASSERT_EQ(by_default.has_value(), processors > 1) << "the default: one thread a processor";
+  EXPECT_FALSE(platform::plan_split(small, {4, 1, 0, false, 2})) << "a thread for every two parts: one";
   if (by_default) {
     EXPECT_EQ(by_default->threads, std::min(processors, 3u));
   }
