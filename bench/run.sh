@@ -291,8 +291,10 @@ bench_startup() {
   done
 }
 
-# Peak resident memory of each program on the prose, beside cat's.
+# Peak resident memory of each program on the prose, beside cat's, each on
+# one thread (the threads' table has theirs on many).
 bench_memory() {
+  local -x DOSTEXT_THREADS=1
   local report="cat $(peak_kib 0 /dev/null cat "$prose") KiB" p
   for p in "${programs[@]}"; do
     case $p in
@@ -301,7 +303,7 @@ bench_memory() {
       abctally) report+=", abctally $(peak_kib 0 /dev/null "$build/abctally" "$prose") KiB" ;;
     esac
   done
-  echo "peak resident memory, $(basename "$prose") ($mib MiB): $report"
+  echo "peak resident memory, $(basename "$prose") ($mib MiB, one thread): $report"
 }
 
 # One large file on every core: each program at 1, 2, 4 and 8 threads and
