@@ -11,7 +11,7 @@ DESTDIR    ?=
 # burying the warnings.
 MAKEFLAGS  += --no-print-directory
 
-.PHONY: all test test-large fuzz bench install uninstall deb clean deps-build deps-test dos test-dos release test-release help
+.PHONY: all test test-tsan test-large fuzz bench install uninstall deb clean deps-build deps-test dos test-dos release test-release help
 
 # The programs and their manual pages; the tests are left alone, and are
 # configured only once `make test` asks for them.
@@ -23,6 +23,16 @@ test: deps-test
 	@tools/configure $(BUILD) tests $(CMAKE_ARGS)
 	cmake --build $(BUILD) --parallel $(JOBS)
 	tools/ctest-brief --test-dir $(BUILD) --output-on-failure --no-tests=error -LE large -j $(JOBS)
+
+# The tests that run threads (a file cut into parts), built with
+# ThreadSanitizer in build-tsan/: the split's unit tests, the table in
+# parts and the fault walk across parts.
+TSAN_TESTS = split_file|plan_split|program_cases_in_parts|across_parts
+test-tsan: deps-test
+	@tools/configure build-tsan tests -DCMAKE_BUILD_TYPE=RelWithDebInfo -DDOSTEXT_TSAN=ON $(CMAKE_ARGS)
+	cmake --build build-tsan --target parts_test program_cases_test fault_walk_test --parallel $(JOBS)
+	TSAN_OPTIONS=halt_on_error=1 tools/ctest-brief --test-dir build-tsan --output-on-failure --no-tests=error \
+	  -R '$(TSAN_TESTS)' -j $(JOBS)
 
 # Inputs larger than 4 GiB through pipes; minutes, not seconds.
 test-large: deps-test
@@ -232,15 +242,16 @@ deps-build:
 deps-test:
 	@tools/install-deps test
 
-# Every tree the rules above make, and CI's (build-clang, build-sanitize).
+# Every tree the rules above make, and CI's (build-clang, build-sanitize, build-tsan).
 clean:
-	rm -rf $(BUILD) $(DOS_BUILD) $(WINDOWS_BUILD) $(RELEASE_BUILD) $(CROSS_BUILD) $(WASM_BUILD) $(WEB_BUILD) build-win32 build-fuzz build-clang build-sanitize
+	rm -rf $(BUILD) $(DOS_BUILD) $(WINDOWS_BUILD) $(RELEASE_BUILD) $(CROSS_BUILD) $(WASM_BUILD) $(WEB_BUILD) build-win32 build-fuzz build-clang build-sanitize build-tsan
 
 # Every target, one a line (a test checks that none is left out).
 help:
 	@printf '%s\n' \
 	  'make               the three programs and their manual pages, into $(BUILD)/' \
 	  'make test          builds and runs every test (but test-large)' \
+	  'make test-tsan     the tests that run threads, under ThreadSanitizer' \
 	  'make test-large    the tests of inputs beyond 4 GiB (minutes)' \
 	  'make fuzz          each fuzz target for FUZZ_SECONDS (clang, libFuzzer, sanitizers)' \
 	  'make bench         throughput against peers (bench/run.sh)' \

@@ -3,7 +3,7 @@
 # one run: each program as `make` builds it and once per instruction-set
 # tier (the bench-only builds in BUILD/bench), pinned to one core, in
 # alternated rounds; the median of each, and its throughput over the peer's.
-#   bench/run.sh [rustik|wordsift|abctally ...]     (default: all)
+#   bench/run.sh [rustik|wordsift|abctally|threads ...]     (default: all)
 # Then the start-up of each program on empty input beside cat's, and the
 # peak resident memory of each on the prose.
 # Environment: BUILD (default build), MIB (size of each input, default 128),
@@ -11,7 +11,9 @@
 # inputs are kept, default BUILD/bench-data: never the source tree),
 # STARTUP_RUNS (the start-up row's runs of each command, times ROUNDS;
 # default 200), WASM_BUILD (the .wasm programs of make wasm, run under node
-# beside the others where they are built; default build-wasm).
+# beside the others where they are built; default build-wasm), THREADS_MIB
+# (the size of the threads' inputs, default 1024) and THREADS_ROUNDS (their
+# rounds, default 3).
 #
 # Inputs: prose (the text fortune files of Debian's fortunes packages, over
 # and over), a prose with longer words (the Debian Reference as plain text,
@@ -36,12 +38,12 @@ export TERM=dumb  # abctally leaves the screen alone
 
 size_of() { stat -c %s "$1"; }
 
-# FILE grown to $mib MiB by repeating SOURCE, then cut to exactly that.
+# FILE grown to $mib MiB (or SIZE MiB) by repeating SOURCE, then cut to exactly that.
 repeat_to_size() {
-  local source=$1 file=$2
+  local source=$1 file=$2 size=${3:-$mib}
   : > "$file.tmp"
-  while (( $(size_of "$file.tmp") < mib << 20 )); do cat "$source" >> "$file.tmp"; done
-  truncate -s $((mib << 20)) "$file.tmp"
+  while (( $(size_of "$file.tmp") < size << 20 )); do cat "$source" >> "$file.tmp"; done
+  truncate -s $((size << 20)) "$file.tmp"
   mv "$file.tmp" "$file"
 }
 
@@ -127,7 +129,7 @@ compare() {
   # its own by the shell's clock, so that no shell's own start-up is
   # counted: "index nanoseconds status" for every run.
   local times=() report i ns status
-  report=$(taskset -c "$cpu" bash -c '
+  report=$("${pinning[@]}" bash -c '
     rounds=$1; shift
     for ((r = 0; r < rounds; r++)); do
       for ((i = 1; i <= $#; i++)); do
@@ -148,7 +150,7 @@ compare() {
   local size_mib peer_ns="" ns ratio
   size_mib=$(mib_of "$file")
   echo
-  echo "$title, $(basename "$file") ($size_mib MiB; pinned to cpu $cpu, $rounds alternated rounds, medians)"
+  echo "$title, $(basename "$file") ($size_mib MiB; $placement, $rounds alternated rounds, medians)"
   printf '  %-34s %9s %9s  %s\n' command seconds MiB/s "throughput over ${names[0]}'s"
   for i in "${!lines[@]}"; do
     ns=$(printf '%s\n' "${times[@]}" | awk -v i="$i" '$1 == i { print $2 }' | sort -n |
@@ -160,6 +162,10 @@ compare() {
       'BEGIN { printf "  %-34s %9.4f %9.1f  %s\n", ENVIRON["NAME"], ns / 1e9, m / (ns / 1e9), r }'
   done
 }
+
+# Each table's commands run pinned to one core, but for the threads'.
+pinning=(taskset -c "$cpu")
+placement="pinned to cpu $cpu"
 
 # The program as `make` builds it, then the bench-only build of each tier
 # that its listing names as built and available here, in the core's order
@@ -295,8 +301,10 @@ bench_startup() {
   done
 }
 
-# Peak resident memory of each program on the prose, beside cat's.
+# Peak resident memory of each program on the prose, beside cat's, each on
+# one thread (the threads' table has theirs on many).
 bench_memory() {
+  local -x DOSTEXT_THREADS=1
   local report="cat $(peak_kib 0 /dev/null cat "$prose") KiB" p
   for p in "${programs[@]}"; do
     case $p in
@@ -305,14 +313,77 @@ bench_memory() {
       abctally) report+=", abctally $(peak_kib 0 /dev/null "$build/abctally" "$prose") KiB" ;;
     esac
   done
-  echo "peak resident memory, $(basename "$prose") ($mib MiB): $report"
+  echo "peak resident memory, $(basename "$prose") ($mib MiB, one thread): $report"
+}
+
+# One large file on every core: each program at 1, 2, 4 and 8 threads and
+# at its default, unpinned, on $threads_mib MiB page-cached (the binary and
+# the prose above, repeated), beside cat (one reader), strings, GNU
+# parallel's strings on parts of the file (the users' workaround, which
+# cuts words at its blocks) and tr; then each program's peak memory there.
+threads_mib=${THREADS_MIB:-1024}
+threads_rounds=${THREADS_ROUNDS:-3}
+
+bench_threads() {
+  local big_binary=$data/binaries-$threads_mib.bin big_prose=$data/prose-$threads_mib.txt
+  [[ -s $big_binary ]] || repeat_to_size "$binary" "$big_binary" "$threads_mib"
+  [[ -s $big_prose ]] || repeat_to_size "$prose" "$big_prose" "$threads_mib"
+  local usable
+  usable=$(taskset -pc $$ | awk -F': ' '{ print $2 }')
+  echo "threads: $(nproc) processors this process may use (cpus $usable) of $(nproc --all);" \
+       "DOSTEXT_THREADS unset is the default"
+  local saved_rounds=$rounds saved_pinning=("${pinning[@]}") saved_placement=$placement
+  rounds=$threads_rounds pinning=() placement="unpinned"
+  # "name|code|command line" at each count of threads, FILE the input.
+  at_threads() {
+    local name=$1 code=$2 line=$3 t
+    for t in 1 2 4 8; do echo "$name, $t thread$( ((t > 1)) && echo s)|$code|DOSTEXT_THREADS=$t $line"; done
+    echo "$name, default threads|$code|$line"
+  }
+  local f entries=()
+  peers() {
+    f="'$1'"
+    entries=("cat F > /dev/null|0|cat $f" "strings -n 5 F|0|strings -n 5 $f"
+             "parallel --pipepart strings (inexact)|0|parallel --will-cite --pipepart -a $f --block -1 -k strings -n 5")
+  }
+  peers "$big_binary"
+  mapfile -t -O ${#entries[@]} entries < <(at_threads "wordsift F 5 /Q" 1 "$build/wordsift $f 5 /Q")
+  compare "threads, binary" "$big_binary" "${entries[@]}"
+  peers "$big_prose"
+  entries+=("tr a-z A-Z < F|0|tr a-z A-Z < $f")
+  mapfile -t -O ${#entries[@]} entries < <(at_threads "wordsift F 5 /Q" 1 "$build/wordsift $f 5 /Q")
+  mapfile -t -O ${#entries[@]} entries < <(at_threads "abctally F" 0 "$build/abctally $f")
+  mapfile -t -O ${#entries[@]} entries < <(at_threads "rustik < F" 1 "$build/rustik < $f")
+  compare "threads, prose" "$big_prose" "${entries[@]}"
+  # Smaller files, down to where the split starts: the default beside one
+  # thread, which it must never be slower than.
+  local small size
+  rounds=9
+  for size in 4 16 128; do
+    small=$data/prose-$size-of-128.txt
+    [[ -s $small ]] || head -c $((size << 20)) "$prose" > "$small"
+    f="'$small'"
+    compare "threads, wordsift" "$small" "wordsift F 5 /Q, 1 thread|1|DOSTEXT_THREADS=1 $build/wordsift $f 5 /Q" \
+      "wordsift F 5 /Q, default threads|1|$build/wordsift $f 5 /Q"
+    compare "threads, abctally" "$small" "abctally F, 1 thread|0|DOSTEXT_THREADS=1 $build/abctally $f" \
+      "abctally F, default threads|0|$build/abctally $f"
+    compare "threads, rustik" "$small" "rustik < F, 1 thread|1|DOSTEXT_THREADS=1 $build/rustik < $f" \
+      "rustik < F, default threads|1|$build/rustik < $f"
+  done
+  echo "  peak resident memory, default threads ($threads_mib MiB):" \
+       "wordsift $(peak_kib 1 /dev/null "$build/wordsift" "$big_binary" 5 /Q) KiB (binary)," \
+       "wordsift $(peak_kib 1 /dev/null "$build/wordsift" "$big_prose" 5 /Q) KiB," \
+       "abctally $(peak_kib 0 /dev/null "$build/abctally" "$big_prose") KiB," \
+       "rustik $(peak_kib 1 "$big_prose" "$build/rustik") KiB (prose)"
+  rounds=$saved_rounds pinning=("${saved_pinning[@]}") placement=$saved_placement
 }
 
 programs=("$@")
-(( ${#programs[@]} )) || programs=(rustik wordsift abctally)
+(( ${#programs[@]} )) || programs=(rustik wordsift abctally threads)
 echo "processor: $(awk -F': ' '/^model name/ { m = $2 } /^cpu family/ { f = $2 } /^model\t/ { n = $2 }
                             END { printf "%s (family %s, model %s)", m, f, n }' /proc/cpuinfo)"
 for p in "${programs[@]}"; do
+  [[ $p == threads ]] && continue
   [[ -x $build/$p ]] || { echo "$build/$p is not built (run make)" >&2; exit 1; }
   cmake --build "$build" --target "${p}_bench_programs" > /dev/null ||
     echo "bench: $p's bench-only programs did not build; only $p itself is measured" >&2

@@ -11,7 +11,7 @@ files() {
     -path "$build_dir" -prune -o -type f -print | sort
 }
 before=$(files)
-output=$(MIB=1 ROUNDS=1 BUILD=$build_dir BENCH_DATA=$build_dir/bench-data-test "$(dirname "$0")/run.sh" 2>&1) || {
+output=$(MIB=1 ROUNDS=1 THREADS_MIB=5 THREADS_ROUNDS=1 BUILD=$build_dir BENCH_DATA=$build_dir/bench-data-test "$(dirname "$0")/run.sh" 2>&1) || {
   echo "$output"
   echo "the bench failed" >&2
   exit 1
@@ -24,7 +24,7 @@ if [[ $before != "$after" ]]; then
 fi
 for line in "processor: " "wordsift: chooses the " "abctally: chooses the " "throughput over strings -n 5's" \
             "throughput over tr a-z A-Z's" "rustik, reference-1.txt" "wordsift, reference-1.txt" "peak resident memory, wordsift binaries-1.bin" "cat, the read alone" \
-            "start-up: empty input" "time over cat's" "peak resident memory, prose-1.txt (1 MiB): cat "; do
+            "start-up: empty input" "time over cat's" "threads: " "rustik < F, default threads" "peak resident memory, default threads" "peak resident memory, prose-1.txt (1 MiB, one thread): cat "; do
   grep -qF "$line" <<< "$output" || { echo "$output"; echo "no line with '$line'" >&2; exit 1; }
 done
 echo "$output"

@@ -1,5 +1,7 @@
 #include "fault_seam.h"
 
+#include <limits>
+
 namespace platform::fault_seam {
 namespace {
 
@@ -34,6 +36,17 @@ system::transfer read(system::handle h, char* data, std::size_t size) {
   system::transfer t = system::read(h, data, left.allowed(size));
   left.moved(t.bytes);
   return t;
+}
+
+system::transfer read_at(system::handle h, std::uint64_t offset, char* data, std::size_t size) {
+  // The countdown as it stood at the start, read once and never changed
+  // here: the threads share it.
+  static const countdown from_start = countdown::from(system::environment_variable(read_variable));
+  constexpr std::uint64_t most = std::numeric_limits<std::size_t>::max();
+  countdown left = from_start;
+  left.moved(static_cast<std::size_t>(offset < most ? offset : most));
+  if (left.spent()) return {0, system::read_fault};
+  return system::read_at(h, offset, data, left.allowed(size));
 }
 
 system::transfer write(system::handle h, const char* data, std::size_t size) {

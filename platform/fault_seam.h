@@ -11,6 +11,7 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <optional>
 #include <string_view>
 
@@ -45,6 +46,11 @@ class countdown {
 
 // system::read and system::write with the countdowns in front.
 system::transfer read(system::handle h, char* data, std::size_t size);
+// system::read_at, failing by the offset in the file rather than by the
+// bytes read in all: a read past DOSTEXT_FAIL_READ_AFTER moves what lies
+// before it, and one from there on fails, whichever thread asks when, as
+// one reader of the file from its start would find it.
+system::transfer read_at(system::handle h, std::uint64_t offset, char* data, std::size_t size);
 system::transfer write(system::handle h, const char* data, std::size_t size);
 
 }  // namespace platform::fault_seam

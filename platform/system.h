@@ -114,6 +114,27 @@ extern const std::size_t output_block_size;
 // a file never keeps a read waiting.
 extern const std::size_t file_block_size;
 
+// --- one file read by several threads at once (<system>/file_parts.cpp) ------
+// Only a build with threads (DOSTEXT_THREADS) asks for these; DOS has none.
+
+// Where the reads of a regular file stand now and where the file ends, in
+// bytes from its start; none for anything else (a pipe, a terminal, a
+// device), whose bytes cannot be read out of order.
+struct file_extent {
+  std::uint64_t from = 0, to = 0;
+};
+std::optional<file_extent> regular_file_extent(handle h);
+
+// Reads up to size bytes from that offset of a regular file (pread): calls
+// from several threads at once read at once. Where the handle's own reads
+// stand afterwards is the system's affair (POSIX leaves it, Windows moves
+// it behind the bytes read). No bytes and no error is the end of the file.
+transfer read_at(handle h, std::uint64_t offset, char* data, std::size_t size);
+
+// How many processors the process may run on (its affinity, a quota on its
+// processor time), at least 1.
+unsigned usable_processors();
+
 // --- the process -------------------------------------------------------------
 
 // Readies the process as the programs expect it, and gives the command line

@@ -9,6 +9,8 @@
 #include "input.h"
 #include "output.h"
 #include "process.h"
+#include "parts.h"
+#include "scan_parts.h"
 #include "scanner.h"
 
 namespace {
@@ -35,22 +37,35 @@ int scan_file(const scanner::scan_settings& settings, platform::text_output& out
     return wordsift.fail(platform::displayable(settings.filename, platform::standard_error()) +
                          ": input file is output file");
   if (!settings.quiet) out.write(scanner::opening_lines(shown));
-  platform::binary_input in(input, platform::system::file_block_size);
   // The scanner writes its lines with CR LF already: no second pass over them.
   scanner::word_scanner scanner(settings, std::nullopt, scanner::line_ends::crlf);
-  for (;;) {
-    platform::read_result block = in.next();
-    if (block.status == platform::read_status::data) {
-      out.write_raw(scanner.push(block.bytes));
-      if (out.failed()) break;
-      continue;
+  const auto read_failed = [&](platform::system::error_code error) {
+    // The words so far stand; a summary would pass the file off as scanned.
+    out.write("Error reading input file " + shown.filename + ": " + platform::error_text(error) + "\n");
+    return wordsift.finish(out, exit_failure);
+  };
+  if (const auto split = platform::plan_split(input, platform::split_settings_from_environment())) {
+    scanner::scan_part carried(scanner);
+    const platform::split_output words{[&](std::string_view lines) {
+      out.write_raw(lines);
+      return !out.failed();
+    }};
+    const platform::split_result r = platform::run_split(
+        *split, carried, [&] { return std::make_unique<scanner::scan_part>(settings, scanner::line_ends::crlf); },
+        words);
+    if (r.status == platform::read_status::error) return read_failed(r.error);
+  } else {
+    platform::binary_input in(input, platform::system::file_block_size);
+    for (;;) {
+      platform::read_result block = in.next();
+      if (block.status == platform::read_status::data) {
+        out.write_raw(scanner.push(block.bytes));
+        if (out.failed()) break;
+        continue;
+      }
+      if (block.status == platform::read_status::error) return read_failed(block.error);
+      break;
     }
-    if (block.status == platform::read_status::error) {
-      // The words so far stand; a summary would pass the file off as scanned.
-      out.write("Error reading input file " + shown.filename + ": " + platform::error_text(block.error) + "\n");
-      return wordsift.finish(out, exit_failure);
-    }
-    break;
   }
   input.close();
   out.write_raw(scanner.finish());

@@ -54,6 +54,33 @@ std::string_view word_scanner::finish() {
   return {first, static_cast<std::size_t>(out - first)};
 }
 
+std::optional<std::size_t> word_scanner::fresh_from(std::span<const char> bytes) const {
+  for (std::size_t i = 0; i < bytes.size(); ++i) {
+    const auto folded = static_cast<unsigned char>(bytes[i] | 0x20);
+    const bool letter = folded >= 'a' && folded <= 'z';
+    if (!letter && (state_.nospaces || bytes[i] != ' ')) return i + 1;
+  }
+  return std::nullopt;
+}
+
+std::string_view word_scanner::join(const word_scanner& later) {
+  const scan_state& part = later.state_;
+  const bool first_words = state_.words_found == 0 && part.words_found > 0 && !state_.quiet;
+  state_.words_found += part.words_found;
+  state_.bytes_read += part.bytes_read;
+  state_.in_word = part.in_word;
+  state_.current_size = part.current_size;
+  state_.current_word = part.current_word;
+  return first_words ? state_.heading : std::string_view();
+}
+
+void word_scanner::restart() {
+  state_.words_found = 0;
+  state_.bytes_read = 0;
+  state_.in_word = false;
+  state_.current_size = 0;
+}
+
 std::string opening_lines(const scan_settings& settings) {
   std::string lines = "Opening file " + settings.filename + "...\n";
   lines += "Examining file for words of ";

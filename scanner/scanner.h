@@ -79,6 +79,19 @@ class word_scanner {
   // The end of the file: the word running up to it, if it qualifies.
   std::string_view finish();
 
+  // Where, in bytes that follow any others, the scan no longer depends on
+  // them: just behind the first byte that is no word byte (neither a
+  // letter nor, unless nospaces, a space), which ends any word open before
+  // it; none when every byte is a word byte.
+  std::optional<std::size_t> fresh_from(std::span<const char> bytes) const;
+  // Takes on what a quiet scanner with the same settings, started on the
+  // bytes that follow those scanned here, found (this one has no word open):
+  // its counts and the word open at its end. Returns the heading to write
+  // before its words when they are the first found.
+  std::string_view join(const word_scanner& later);
+  // Back to the start of a scan, its buffers kept.
+  void restart();
+
   std::uint64_t words_found() const { return state_.words_found; }
   std::uint64_t bytes_read() const { return state_.bytes_read; }
   // What the summary shows: the count stops at 65535, "more than" tells of the rest.

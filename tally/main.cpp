@@ -8,9 +8,11 @@
 #include "console.h"
 #include "input.h"
 #include "output.h"
+#include "parts.h"
 #include "process.h"
 #include "progress.h"
 #include "tally.h"
+#include "tally_parts.h"
 
 namespace {
 
@@ -80,27 +82,40 @@ int main(int argc, char** argv) {
   out.write("Reading file, please wait....");
   const platform::cursor_position spin_cell = screen.cursor();
   tally::progress_spinner spinner(indicator_place(screen, platform::standard_error()));
-  // Read in binary: the tally takes the bytes as text mode would deliver
-  // them, and says when a Ctrl-Z has ended the text.
-  platform::binary_input in(input, platform::system::file_block_size);
   tally::letter_tally counted;
-  for (;;) {
-    if (!input.input_waiting()) show(spinner.catch_up(platform::milliseconds()), screen, spin_cell, err);
-    platform::read_result block = in.next();
-    if (block.status == platform::read_status::data) {
-      const bool ended = counted.add_text(block.bytes);
+  const auto read_failed = [&](platform::system::error_code error) {
+    // A chart of part of the file would look like the chart of all of it.
+    // What was written stands, ahead of the error line; the read error is
+    // the one to report.
+    static_cast<void>(out.flush());
+    return abctally.fail("error reading " + name_on_err, error);
+  };
+  if (const auto split = platform::plan_split(input, platform::split_settings_from_environment())) {
+    // A large file on several threads: the indicator steps as each part's
+    // count joins the file's.
+    tally::tally_part carried(counted);
+    const platform::split_output steps{[](std::string_view) { return true; }, [&] {
       show(spinner.advance_to(counted.characters() / tally::characters_per_pass, platform::milliseconds()), screen, spin_cell, err);
-      if (ended) break;  // nothing behind the Ctrl-Z is read
-      continue;
+    }};
+    const platform::split_result r =
+        platform::run_split(*split, carried, [] { return std::make_unique<tally::tally_part>(); }, steps);
+    if (r.status == platform::read_status::error) return read_failed(r.error);
+  } else {
+    // Read in binary: the tally takes the bytes as text mode would deliver
+    // them, and says when a Ctrl-Z has ended the text.
+    platform::binary_input in(input, platform::system::file_block_size);
+    for (;;) {
+      if (!input.input_waiting()) show(spinner.catch_up(platform::milliseconds()), screen, spin_cell, err);
+      platform::read_result block = in.next();
+      if (block.status == platform::read_status::data) {
+        const bool ended = counted.add_text(block.bytes);
+        show(spinner.advance_to(counted.characters() / tally::characters_per_pass, platform::milliseconds()), screen, spin_cell, err);
+        if (ended) break;  // nothing behind the Ctrl-Z is read
+        continue;
+      }
+      if (block.status == platform::read_status::error) return read_failed(block.error);
+      break;
     }
-    if (block.status == platform::read_status::error) {
-      // A chart of part of the file would look like the chart of all of it.
-      // What was written stands, ahead of the error line; the read error is
-      // the one to report.
-      static_cast<void>(out.flush());
-      return abctally.fail("error reading " + name_on_err, block.error);
-    }
-    break;
   }
   input.close();
   show(spinner.finish(tally::passes_for(counted.characters()), platform::milliseconds()), screen, spin_cell, err);

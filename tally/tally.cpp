@@ -72,6 +72,19 @@ void add_letters(const byte_counts& counts, count_table& totals) {
     for (std::size_t i = 0; i < letter_count; ++i) totals[i] += table['A' + i] + table['a' + i];
 }
 
+void letter_tally::join(const letter_tally& later) {
+  const count_table added = later.counts();
+  for (std::size_t i = 0; i < letter_count; ++i) counts_.totals[i] += added[i];
+  characters_ += later.characters_;
+  ended_ = ended_ || later.ended_;
+}
+
+void letter_tally::restart() {
+  counts_ = {};
+  characters_ = 0;
+  ended_ = false;
+}
+
 count_table letter_tally::counts() const {
   count_table counts = counts_.totals;
   add_letters(counts_, counts);

@@ -93,6 +93,13 @@ class letter_tally {
   // file need not be read.
   bool add_text(std::span<const char> raw);
 
+  // Takes on the count of the text that follows what was counted here,
+  // made by another tally of the same text from there on: its counts, its
+  // characters, and its end of the text, if it met one.
+  void join(const letter_tally& later);
+  // Back to no text counted.
+  void restart();
+
   // counts[i] for the letter 'A' + i.
   count_table counts() const;
   std::uint64_t characters() const { return characters_; }

@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <cstring>
 
+#include "delimiters.h"
 #include "filter_core.h"
 #include "keyword_lookup.h"
 #include "keyword_table.h"
@@ -177,6 +178,23 @@ std::string_view translation_filter::finish() {
   carried_size_ = 0;
   carried_spilled_ = false;
   return {produced_.data(), word.size()};
+}
+
+std::optional<std::size_t> translation_filter::fresh_from(std::span<const char> text) {
+  for (std::size_t i = 0; i < text.size(); ++i)
+    if (is_delimiter_byte(text[i])) return i + 1;
+  return std::nullopt;
+}
+
+void translation_filter::join(const translation_filter& later) {
+  carried_ = later.carried_;
+  carried_size_ = later.carried_size_;
+  carried_spilled_ = later.carried_spilled_;
+}
+
+void translation_filter::restart() {
+  carried_size_ = 0;
+  carried_spilled_ = false;
 }
 
 }  // namespace translator

@@ -66,6 +66,15 @@ class translation_filter {
   // that a program short of memory fails before it has written anything
   // rather than in the middle of its output.
   void reserve(std::size_t block_size);
+  // Where, in text that follows any other, the filter no longer depends
+  // on it: just behind the first delimiter, which ends any word open
+  // before it; none when the text holds no delimiter.
+  static std::optional<std::size_t> fresh_from(std::span<const char> text);
+  // Takes on the word left open by a filter (same line ends) started on
+  // the text that follows what was translated here, behind a delimiter.
+  void join(const translation_filter& later);
+  // Back to no word waiting, its buffers kept.
+  void restart();
 
   tiers::tier tier() const { return tier_; }
 

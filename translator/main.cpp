@@ -7,9 +7,11 @@
 
 #include "build_stamp.h"
 #include "filter.h"
+#include "filter_parts.h"
 #include "input.h"
 #include "keyword_dump.h"
 #include "output.h"
+#include "parts.h"
 #include "process.h"
 
 namespace {
@@ -25,12 +27,26 @@ int filter(platform::text_output& out) {
   // Translating a file onto its own end would go on until the disk is full.
   if (platform::standard_input().reads_output_of(platform::standard_output()))
     return rustik.fail("input file is output file");
-  platform::text_input in(platform::standard_input());
   translator::translation_filter filter(translator::line_ends::crlf);  // bytes in text-mode form
   filter.reserve(platform::system::input_block_size);  // short of memory: before any output
   platform::read_result block;
-  while (!out.failed() && (block = in.next()).status == platform::read_status::data)
-    out.write_raw(filter.push(block.bytes));
+  if (const auto split = platform::plan_split(platform::standard_input(), platform::split_settings_from_environment())) {
+    // A large file as standard input, on several threads.
+    translator::filter_part carried(filter);
+    const platform::split_output translated{[&](std::string_view bytes) {
+      out.write_raw(bytes);
+      return !out.failed();
+    }};
+    const platform::split_result r = platform::run_split(
+        *split, carried, [] { return std::make_unique<translator::filter_part>(translator::line_ends::crlf); },
+        translated);
+    block.status = r.status;
+    block.error = r.error;
+  } else {
+    platform::text_input in(platform::standard_input());
+    while (!out.failed() && (block = in.next()).status == platform::read_status::data)
+      out.write_raw(filter.push(block.bytes));
+  }
   out.write_raw(filter.finish());  // nothing, once a write has failed
   // What was read stands translated, ahead of a read error.
   const int code = rustik.finish(out, exit_filtered);

@@ -87,6 +87,42 @@ TEST(fault_walk, wordsift_and_abctally_writes_keep_every_byte_before_the_failure
   }
 }
 
+// A file cut into parts of 64 bytes on three threads: a read that fails at
+// any byte, and a write at any count, leave what one thread leaves, byte
+// for byte, whichever part the thread reading that byte was working on.
+TEST(fault_walk, across_parts_as_on_one_thread) {
+  temp_dir dir;
+  std::string text = repeated("It was nothing; singing.\r\nA longer word, a king's! ", 8);
+  text.insert(200, std::string(254, 'w'));
+  text.insert(90, std::string(300, 'v'));
+  text.insert(700, "\x1A");  // read by the threads behind it, never reported
+  const std::string file = dir.write("f", text);
+  const std::string in_parts = "DOSTEXT_PART_SIZE=64";
+  struct program {
+    std::vector<std::string> argv;
+    bool from_input;
+  };
+  const program programs[] = {{{RUSTIK_FAULTS}, true}, {{WORDSIFT_FAULTS, file, "3"}, false}, {{ABCTALLY_FAULTS, file}, false}};
+  for (const program& p : programs) {
+    auto at = [&](fault f, std::size_t after, const std::string& threads) {
+      run_options options = failing(f, after);
+      if (p.from_input) options.stdin_path = file;
+      options.env.push_back(in_parts);
+      options.env.push_back("DOSTEXT_THREADS=" + threads);
+      return run(p.argv, options);
+    };
+    const std::size_t written = at(fault::none, 0, "1").out.size();
+    for (auto [f, end] : {std::pair{fault::read, text.size()}, {fault::write, written}}) {
+      for (std::size_t after = 0; after <= end; after += after % 64 < 3 || after % 64 > 61 ? 1 : 5) {
+        const auto one = at(f, after, "1"), three = at(f, after, "3");
+        ASSERT_EQ(visible(three.out), visible(one.out)) << p.argv[0] << " " << after;
+        ASSERT_EQ(visible(three.err), visible(one.err)) << p.argv[0] << " " << after;
+        ASSERT_EQ(three.exit_code, one.exit_code) << p.argv[0] << " " << after;
+      }
+    }
+  }
+}
+
 // Standard output and error into one file: the progress message stands
 // unfinished there, and the error line starts below it.
 TEST(fault_lines, abctally_error_line_below_the_progress_message_in_one_file) {

@@ -10,6 +10,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <tuple>
 
 #include "program_cases.h"
 #include "run.h"
@@ -64,11 +65,11 @@ std::string reported_path(const std::string& file) {
   return path;
 }
 
-class program_cases_test : public ::testing::TestWithParam<program_case> {};
-
-TEST_P(program_cases_test, bytes_and_exit_code) {
-  const program_case& c = GetParam();
-  const std::string program = c.needs_fault_seam() ? executable_with_fault_seam(c.which) : executable(c.which);
+// Runs a case, with the extra settings in its environment; in_parts runs
+// it on the variant with the fault seam, which alone takes a part size.
+void check(const program_case& c, const std::vector<std::string>& settings = {}, bool in_parts = false) {
+  const std::string program =
+      c.needs_fault_seam() || in_parts ? executable_with_fault_seam(c.which) : executable(c.which);
   if (program.empty()) GTEST_SKIP() << program_cases::no_fault_seam;
   testing_support::temp_dir dir;
   const std::string folder = dir.path() + "/case";
@@ -81,6 +82,7 @@ TEST_P(program_cases_test, bytes_and_exit_code) {
   options.cwd = folder;
   options.stdin_path = dir.write("stdin", c.input);
   if (c.needs_fault_seam()) options.env.push_back(program_cases::fault_setting(c));
+  options.env.insert(options.env.end(), settings.begin(), settings.end());
   std::vector<std::string> argv;
   if (std::string launcher = LAUNCHER; !launcher.empty()) argv.push_back(launcher);
   argv.push_back(program);
@@ -91,6 +93,20 @@ TEST_P(program_cases_test, bytes_and_exit_code) {
   EXPECT_EQ(visible(program_cases::with_stamp_hidden(r.out)), visible(with_program_path(c.out, program_path)));
   EXPECT_EQ(visible(r.err), visible(with_program_path(c.err, program_path)));
   EXPECT_EQ(r.exit_code, c.exit_code);
+}
+
+class program_cases_test : public ::testing::TestWithParam<program_case> {};
+
+TEST_P(program_cases_test, bytes_and_exit_code) { check(GetParam()); }
+
+// The same cases with every file cut into parts of a few bytes, on 1, 2,
+// 3 and 8 threads: the same bytes, the same exit code, wherever the cuts
+// fall (the faults' too).
+class program_cases_in_parts : public ::testing::TestWithParam<std::tuple<program_case, unsigned>> {};
+
+TEST_P(program_cases_in_parts, bytes_and_exit_code) {
+  const auto& [c, threads] = GetParam();
+  check(c, {"DOSTEXT_PART_SIZE=3", "DOSTEXT_THREADS=" + std::to_string(threads)}, true);
 }
 
 // The fault seam is in the test-only variants alone: a shipped program's
@@ -114,5 +130,12 @@ TEST(fault_seam, is_in_no_shipped_program) {
 
 INSTANTIATE_TEST_SUITE_P(table, program_cases_test, ::testing::ValuesIn(program_cases::cases_on(system_under_test)),
                          program_cases::case_name());
+INSTANTIATE_TEST_SUITE_P(table, program_cases_in_parts,
+                         ::testing::Combine(::testing::ValuesIn(program_cases::cases_on(system_under_test)),
+                                            ::testing::Values(1u, 2u, 3u, 8u)),
+                         [](const auto& info) {
+                           return program_cases::test_name(std::get<0>(info.param)) + "_" +
+                                  std::to_string(std::get<1>(info.param)) + "_threads";
+                         });
 
 }  // namespace

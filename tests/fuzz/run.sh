@@ -11,7 +11,7 @@ seconds=$2
 artifacts=$build/fuzz-artifacts
 mkdir -p "$artifacts"
 status=0
-for target in translation_filter word_scanner parse_arguments letter_tally; do
+for target in translation_filter word_scanner parse_arguments letter_tally split_file; do
   work=$build/fuzz-corpus/$target
   mkdir -p "$work"
   echo "== $target: ${seconds}s"

@@ -54,11 +54,18 @@ std::string sparse_file(const temp_dir& dir, const std::vector<std::pair<off_t, 
 TEST(large, wordsift_scans_past_4_gib) {
   temp_dir dir;
   std::string file = sparse_file(dir, {{4096, "first"}, {(off_t{9} << 29) + 3, "beyond four gib"}, {five_gib - 4, "last"}});
-  auto r = run(argv_of(WORDSIFT, {file, "4"}));
-  EXPECT_EQ(visible(r.out), visible(crlf(wordsift_report(file, "at least 4", "first\nbeyond four gib\nlast\n",
-                                                         "3 words found, more than 65535 characters parsed."))));
-  EXPECT_EQ(r.exit_code, 1);
-  EXPECT_LT(r.peak_kib, memory_bound(WORDSIFT));
+  // On one thread, and cut into parts on four, each read at its offset
+  // past 4 GiB; the parts hold 2 MiB a thread at most.
+  for (unsigned threads : {1u, 4u}) {
+    run_options options;
+    options.env = {"DOSTEXT_THREADS=" + std::to_string(threads)};
+    auto r = run(argv_of(WORDSIFT, {file, "4"}), options);
+    EXPECT_EQ(visible(r.out), visible(crlf(wordsift_report(file, "at least 4", "first\nbeyond four gib\nlast\n",
+                                                           "3 words found, more than 65535 characters parsed."))))
+        << threads << " threads";
+    EXPECT_EQ(r.exit_code, 1);
+    EXPECT_LT(r.peak_kib, memory_bound(WORDSIFT) + (threads > 1 ? 2048 * threads : 0)) << threads << " threads";
+  }
 }
 
 }  // namespace

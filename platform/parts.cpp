@@ -1,0 +1,340 @@
+// The split over threads: a pool of workers, each taking the next part
+// into the next free slot; the calling thread writes the slots out in
+// order, passing the bytes that no part's work took through the carried
+// work itself. A part's work stops where its output reaches a bound, at a
+// read that fails or at the file's end, and the writer goes on from there:
+// so every read failure and every short file is met by the writer, in
+// order, at the byte where a single reader would meet it.
+#include "parts.h"
+
+#include <algorithm>
+#include <atomic>
+#include <condition_variable>
+#include <mutex>
+#include <thread>
+#include <vector>
+
+#include "byte_buffer.h"
+
+#ifdef DOSTEXT_FAULT_SEAM
+#include "fault_seam.h"
+#endif
+
+namespace platform {
+namespace {
+
+#ifdef DOSTEXT_FAULT_SEAM
+using fault_seam::read_at;
+#else
+using system::read_at;
+#endif
+
+// A bound on the default count of threads, past the processors the bench
+// has shown to help (15 on a Zen 5: each thread still adds until the reads
+// out of the page cache reach what memory gives, about 90 GB/s).
+constexpr unsigned most_threads = 16;
+// A part's output waits in its slot up to this much (and one piece's
+// output more); then the writer takes the rest of the part itself. With a
+// slot more than two for each thread, the memory the parts hold stays
+// within 2 MiB a thread whatever the file.
+constexpr std::size_t output_bound = 1 << 20;
+// The work takes a block in pieces of this much, so that what it makes of
+// one stays small in each slot.
+constexpr std::size_t piece_size = 32 * 1024;
+
+std::optional<std::uint64_t> decimal_value(const std::optional<std::string>& text) {
+  if (!text || text->empty() || text->size() > 18) return std::nullopt;
+  std::uint64_t value = 0;
+  for (char c : *text) {
+    if (c < '0' || c > '9') return std::nullopt;
+    value = value * 10 + static_cast<std::uint64_t>(c - '0');
+  }
+  return value;
+}
+
+// Reads as much of the span from offset as the file holds: short only at
+// its end or at a failure (bytes says how many came before it).
+system::transfer read_fully(system::handle file, std::uint64_t offset, std::span<char> into) {
+  std::size_t got = 0;
+  while (got < into.size()) {
+    system::transfer t = read_at(file, offset + got, into.data() + got, into.size() - got);
+    got += t.bytes;
+    if (t.error) return {got, t.error};
+    if (t.bytes == 0) break;
+  }
+  return {got, {}};
+}
+
+// How a run of bytes through a work stopped.
+enum class run_end { reached, ended, short_file, error, write_failed };
+
+// Takes a block through a work in pieces; output goes to write.
+template <typename Write>
+bool take_block(part_work& work, std::span<char> bytes, Write&& write) {
+  bool ended = false;
+  while (!bytes.empty() && !ended) {
+    std::span<char> piece = bytes.first(std::min(bytes.size(), piece_size));
+    if (!write(work.take(piece, ended))) return false;
+    bytes = bytes.subspan(piece.size());
+  }
+  return !ended;
+}
+
+// A number that one thread sets and another waits for, with a mutex and a
+// condition of its own, so that a set wakes only the thread waiting on it
+// (std::atomic's own wait deadlocked under mingw-w64's libstdc++ 12). The
+// wait spins a little first: a part is often ready by the time the writer
+// asks, and a sleeping thread is slow to wake in a virtual machine.
+class handoff {
+ public:
+  explicit handoff(std::uint64_t value = 0) : value_(value) {}
+
+  std::uint64_t get() const { return value_.load(std::memory_order_acquire); }
+  void set(std::uint64_t value) {
+    {
+      std::lock_guard<std::mutex> hold(lock_);
+      value_.store(value, std::memory_order_release);
+    }
+    changed_.notify_all();
+  }
+  // Waits until the value is wanted or stop; returns it.
+  std::uint64_t wait_for(std::uint64_t wanted, std::uint64_t stop) {
+    for (int spin = 0; spin < 2000; ++spin) {
+      const std::uint64_t now = get();
+      if (now == wanted || now == stop) return now;
+    }
+    std::unique_lock<std::mutex> hold(lock_);
+    changed_.wait(hold, [&] {
+      const std::uint64_t now = get();
+      return now == wanted || now == stop;
+    });
+    return get();
+  }
+
+ private:
+  std::atomic<std::uint64_t> value_;
+  std::mutex lock_;
+  std::condition_variable changed_;
+};
+
+class splitter {
+ public:
+  splitter(const split_plan& plan, part_work& carried, const std::function<std::unique_ptr<part_work>()>& make_part,
+           const split_output& output)
+      : plan_(plan), carried_(carried), output_(output), block_(system::file_block_size), slots_(plan.threads + 2) {
+    for (std::size_t i = 0; i < slots_.size(); ++i) {
+      slots_[i].work = make_part();
+      slots_[i].output.reserve(output_bound + piece_size * 2);
+      slots_[i].free_for.set(i);
+    }
+    part_size_ = plan.part_size;
+  }
+
+  split_result run() {
+    std::vector<std::thread> workers;
+    try {
+      for (unsigned i = 0; i < plan_.threads; ++i) workers.emplace_back([this] { work(); });
+    } catch (...) {
+      // Fewer threads than asked, or none: the writer reads what none takes.
+    }
+    split_result result = write_in_order(workers.empty());
+    stop_all();
+    for (std::thread& t : workers) t.join();
+    return result;
+  }
+
+ private:
+  static constexpr std::uint64_t no_part = ~std::uint64_t{0};
+
+  // A part's results, filled by one worker and written out by the writer;
+  // each hands the slot on to the other through the slot's own handoffs.
+  struct slot {
+    std::unique_ptr<part_work> work;
+    std::vector<char> output;
+    std::uint64_t begin = 0, end = 0;  // the part
+    std::uint64_t start = 0;           // where the work began (end: it did not)
+    std::uint64_t stop = 0;            // where it stopped
+    bool ended = false;                // the text ended within what it took
+    handoff ready{no_part};  // the part it holds the results of
+    handoff free_for;        // the part a worker may fill it with (no_part: none, stop)
+  };
+
+  void stop_all() {
+    stopping_.store(true);
+    for (slot& s : slots_) s.free_for.set(no_part);
+  }
+
+  // The next part, its size after what the parts so far made: as large as
+  // lets its output stay within the slot's bound, between a quarter of the
+  // first size and eight times it; fixed when the size is set for a test.
+  bool claim(std::uint64_t& part, std::uint64_t& begin, std::uint64_t& end) {
+    std::lock_guard<std::mutex> hold(claiming_);
+    if (next_offset_ >= plan_.to) return false;
+    part = next_part_++;
+    begin = next_offset_;
+    end = begin + std::min(part_size_, plan_.to - begin);
+    next_offset_ = end;
+    return true;
+  }
+
+  void learn(std::uint64_t taken, std::size_t made) {
+    if (!plan_.adapts || taken == 0) return;
+    const double per_byte = static_cast<double>(made) / static_cast<double>(taken);
+    const double fits = per_byte > 0 ? 0.75 * output_bound / per_byte : 1e18;
+    const auto size = static_cast<std::uint64_t>(
+        std::clamp(fits, static_cast<double>(plan_.part_size / 4), static_cast<double>(plan_.part_size * 8)));
+    std::lock_guard<std::mutex> hold(claiming_);
+    part_size_ = size;
+  }
+
+  // A worker: the next part, in its slot once the writer is done with the
+  // one before.
+  void work() {
+    byte_buffer block(system::file_block_size);
+    std::uint64_t part = 0, begin = 0, end = 0;
+    while (!stopping_.load(std::memory_order_relaxed) && claim(part, begin, end)) {
+      slot& s = slots_[part % slots_.size()];
+      if (s.free_for.wait_for(part, no_part) != part) return;
+      s.begin = begin;
+      s.end = end;
+      fill(s, block);
+      learn(s.stop - s.start, s.output.size());
+      s.ready.set(part);
+    }
+  }
+
+  void fill(slot& s, byte_buffer& block) {
+    s.work->restart();
+    s.output.clear();
+    s.ended = false;
+    s.start = s.end;
+    bool started = false;
+    std::uint64_t at = s.begin;
+    auto keep = [&s](std::string_view out) {
+      s.output.insert(s.output.end(), out.begin(), out.end());
+      return true;
+    };
+    while (at < s.end && !stopping_.load(std::memory_order_relaxed)) {
+      const auto asked = static_cast<std::size_t>(std::min<std::uint64_t>(block.size(), s.end - at));
+      const system::transfer t = read_fully(plan_.file, at, {block.data(), asked});
+      std::span<char> bytes(block.data(), t.bytes);
+      if (!started) {
+        if (std::optional<std::size_t> first = s.work->start_in(bytes)) {
+          started = true;
+          s.start = at + *first;
+          bytes = bytes.subspan(*first);
+        }
+      }
+      if (started && !take_block(*s.work, bytes, keep)) {
+        s.ended = true;
+        break;
+      }
+      at += t.bytes;
+      // The writer meets a failure or a short file itself, from here.
+      if (t.error || t.bytes < asked || s.output.size() >= output_bound) break;
+    }
+    s.stop = started ? at : s.end;
+  }
+
+  // Bytes from `from` up to `to` through the carried work, read here.
+  run_end run_carried(std::uint64_t from, std::uint64_t to, system::error_code& error) {
+    auto write = [this](std::string_view out) { return out.empty() || output_.write(out); };
+    while (from < to) {
+      std::span<char> bytes(block_.data(), static_cast<std::size_t>(std::min<std::uint64_t>(block_.size(), to - from)));
+      const system::transfer t = read_fully(plan_.file, from, bytes);
+      bool wrote = true;
+      auto checked = [&](std::string_view out) { return wrote = write(out); };
+      if (!take_block(carried_, bytes.first(t.bytes), checked)) return wrote ? run_end::ended : run_end::write_failed;
+      from += t.bytes;
+      if (t.error) {
+        error = t.error;
+        return run_end::error;
+      }
+      if (t.bytes < bytes.size()) return run_end::short_file;
+    }
+    return run_end::reached;
+  }
+
+  static split_result finish(run_end how, system::error_code error) {
+    if (how == run_end::error) return {read_status::error, error};
+    return {};
+  }
+
+  split_result write_in_order(bool alone) {
+    system::error_code error;
+    std::uint64_t done_to = plan_.from;
+    for (std::uint64_t part = 0; !alone && done_to < plan_.to; ++part) {
+      slot& s = slots_[part % slots_.size()];
+      s.ready.wait_for(part, part);
+      run_end how = run_carried(s.begin, s.start, error);
+      if (how != run_end::reached) return finish(how, error);
+      if (s.start < s.end) {
+        const std::string_view before = carried_.join(*s.work);
+        if (!before.empty() && !output_.write(before)) return {};
+        if (!s.output.empty() && !output_.write({s.output.data(), s.output.size()})) return {};
+        if (s.ended) return {};
+        how = run_carried(s.stop, s.end, error);
+        if (how != run_end::reached) return finish(how, error);
+      }
+      output_.joined();
+      done_to = s.end;
+      s.free_for.set(part + slots_.size());
+    }
+    // Whatever the file has grown by since it was measured, or all of it
+    // when no thread could be started: read to its real end.
+    return finish(run_carried(alone ? plan_.from : plan_.to, ~std::uint64_t{0}, error), error);
+  }
+
+  const split_plan& plan_;
+  part_work& carried_;
+  const split_output& output_;
+  byte_buffer block_;
+  std::vector<slot> slots_;
+  std::atomic<bool> stopping_{false};
+
+  std::mutex claiming_;
+  std::uint64_t next_part_ = 0;
+  std::uint64_t next_offset_ = plan_.from;
+  std::uint64_t part_size_ = 0;
+};
+
+}  // namespace
+
+split_settings split_settings_from_environment() {
+  split_settings settings;
+  const std::optional<std::uint64_t> asked = decimal_value(system::environment_variable("DOSTEXT_THREADS"));
+  // Unset, the processors are counted only for a file that is split.
+  settings.threads = asked && *asked > 0 ? static_cast<unsigned>(std::min<std::uint64_t>(*asked, 256)) : 0;
+#ifdef DOSTEXT_FAULT_SEAM
+  if (const std::optional<std::uint64_t> part = decimal_value(system::environment_variable("DOSTEXT_PART_SIZE"));
+      part && *part > 0) {
+    settings.part_size = *part;
+    settings.smallest_file = 2 * *part;
+    settings.adapts = false;
+    settings.parts_a_thread = 1;
+  }
+#endif
+  return settings;
+}
+
+std::optional<split_plan> plan_split(const stream& input, const split_settings& settings) {
+  if (settings.threads == 1 || settings.part_size == 0) return std::nullopt;
+  const std::optional<system::file_extent> extent = system::regular_file_extent(input.handle());
+  if (!extent || extent->to < extent->from || extent->to - extent->from < settings.smallest_file) return std::nullopt;
+  const unsigned threads = settings.threads > 0 ? settings.threads : std::min(system::usable_processors(), most_threads);
+  if (threads < 2) return std::nullopt;
+  const std::uint64_t parts = (extent->to - extent->from + settings.part_size - 1) / settings.part_size;
+  const std::uint64_t most = parts / std::max<std::uint64_t>(settings.parts_a_thread, 1);
+  if (parts < 2 || most < 2) return std::nullopt;
+  split_plan plan{input.handle(), extent->from, extent->to, settings.part_size, threads, settings.adapts};
+  if (most < plan.threads) plan.threads = static_cast<unsigned>(most);
+  return plan;
+}
+
+split_result run_split(const split_plan& plan, part_work& carried,
+                       const std::function<std::unique_ptr<part_work>()>& make_part, const split_output& output) {
+  splitter split(plan, carried, make_part, output);
+  return split.run();
+}
+
+}  // namespace platform
