@@ -140,6 +140,9 @@ class splitter {
     split_result result = write_in_order(workers.empty());
     stop_all();
     for (std::thread& t : workers) t.join();
+    // The reads were positional: the handle's own stand where one reader's
+    // would, behind the last byte taken.
+    system::move_reads_to(plan_.file, reached_);
     return result;
   }
 
@@ -225,11 +228,11 @@ class splitter {
           bytes = bytes.subspan(*first);
         }
       }
+      at += t.bytes;
       if (started && !take_block(*s.work, bytes, keep)) {
-        s.ended = true;
+        s.ended = true;  // stop: behind the block the text ended in, as one reader stops
         break;
       }
-      at += t.bytes;
       // The writer meets a failure or a short file itself, from here.
       if (t.error || t.bytes < asked || s.output.size() >= output_bound) break;
     }
@@ -242,6 +245,7 @@ class splitter {
     while (from < to) {
       std::span<char> bytes(block_.data(), static_cast<std::size_t>(std::min<std::uint64_t>(block_.size(), to - from)));
       const system::transfer t = read_fully(plan_.file, from, bytes);
+      reached_ = from + t.bytes;
       bool wrote = true;
       auto checked = [&](std::string_view out) { return wrote = write(out); };
       if (!take_block(carried_, bytes.first(t.bytes), checked)) return wrote ? run_end::ended : run_end::write_failed;
@@ -272,7 +276,10 @@ class splitter {
         const std::string_view before = carried_.join(*s.work);
         if (!before.empty() && !output_.write(before)) return {};
         if (!s.output.empty() && !output_.write({s.output.data(), s.output.size()})) return {};
-        if (s.ended) return {};
+        if (s.ended) {
+          reached_ = s.stop;
+          return {};
+        }
         how = run_carried(s.stop, s.end, error);
         if (how != run_end::reached) return finish(how, error);
       }
@@ -296,6 +303,7 @@ class splitter {
   std::uint64_t next_part_ = 0;
   std::uint64_t next_offset_ = plan_.from;
   std::uint64_t part_size_ = 0;
+  std::uint64_t reached_ = plan_.from;  // behind the last byte the writer has taken
 };
 
 }  // namespace

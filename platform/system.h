@@ -131,6 +131,11 @@ std::optional<file_extent> regular_file_extent(handle h);
 // it behind the bytes read). No bytes and no error is the end of the file.
 transfer read_at(handle h, std::uint64_t offset, char* data, std::size_t size);
 
+// Puts the handle's own reads at that offset of a regular file, where a
+// read of it would have left them: the next program to read the same
+// descriptor (`(rustik; cat) < file`) goes on from there.
+void move_reads_to(handle h, std::uint64_t offset);
+
 // How many processors the process may run on (its affinity, a quota on its
 // processor time), at least 1.
 unsigned usable_processors();

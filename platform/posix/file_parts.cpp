@@ -71,6 +71,10 @@ transfer read_at(handle h, std::uint64_t offset, char* data, std::size_t size) {
   }
 }
 
+void move_reads_to(handle h, std::uint64_t offset) {
+  static_cast<void>(::lseek(fd_of(h), static_cast<off_t>(offset), SEEK_SET));
+}
+
 unsigned usable_processors() {
   unsigned count = 0;
 #ifdef __linux__

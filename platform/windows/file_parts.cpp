@@ -36,6 +36,12 @@ transfer read_at(handle h, std::uint64_t offset, char* data, std::size_t size) {
   return {0, error_code(static_cast<int>(error))};
 }
 
+void move_reads_to(handle h, std::uint64_t offset) {
+  LARGE_INTEGER at{};
+  at.QuadPart = static_cast<LONGLONG>(offset);
+  static_cast<void>(SetFilePointerEx(handle_of(h), at, nullptr, FILE_BEGIN));
+}
+
 unsigned usable_processors() {
   DWORD_PTR process = 0, system = 0;
   unsigned count = 0;

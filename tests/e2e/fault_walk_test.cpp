@@ -95,7 +95,7 @@ TEST(fault_walk, across_parts_as_on_one_thread) {
   std::string text = repeated("It was nothing; singing.\r\nA longer word, a king's! ", 8);
   text.insert(200, std::string(254, 'w'));
   text.insert(90, std::string(300, 'v'));
-  text.insert(700, "\x1A");  // read by the threads behind it, never reported
+  text.insert(700, 1, '\x1A');  // read by the threads behind it, never reported
   const std::string file = dir.write("f", text);
   const std::string in_parts = "DOSTEXT_PART_SIZE=64";
   struct program {
@@ -139,3 +139,24 @@ TEST(fault_lines, abctally_error_line_below_the_progress_message_in_one_file) {
 }
 
 }  // namespace
+
+// Standard input shared with the next program of a shell group: a split's
+// reads are positional, so its end puts the descriptor's reads where one
+// reader's would stand, at the end (or behind the block that holds the
+// Ctrl-Z that ended the text, which the next reader gets in part).
+TEST(fault_lines, rustik_in_parts_leaves_standard_input_read_to_its_end) {
+  temp_dir dir;
+  dir.write("f", repeated("walking and talking\n", 2000));
+  run_options options;
+  options.cwd = dir.path();
+  options.env = {"DOSTEXT_PART_SIZE=4096", "DOSTEXT_THREADS=3"};
+  std::string group = "(";
+  group += RUSTIK_FAULTS;
+  group += " > out; cat) < f";
+  auto r = run({"/bin/sh", "-c", group}, options);
+  EXPECT_EQ(r.exit_code, 0);
+  EXPECT_EQ(r.out.size(), 0u) << "cat read again what rustik had read";
+  std::ifstream out(dir.path() + "/out", std::ios::binary);
+  EXPECT_EQ(std::string((std::istreambuf_iterator<char>(out)), {}),
+            crlf(repeated("moseyin' an' talkin'\n", 2000)));
+}
