@@ -37,7 +37,9 @@ set(CMAKE_FIND_ROOT_PATH_MODE_PACKAGE ONLY)
 # it comes first, where running past its end reads and writes the data
 # silently: first, it ends in a trap at address 0 instead. 64 KiB is twenty
 # times the deepest measured. The memory starts at what the largest run
-# reached, so that a usual run never grows it, and may grow to 16 MiB: with
+# reached (with files read in 128 KiB blocks; in the 256 KiB blocks of
+# wasi/block_sizes.cpp abctally and wordsift on 128 MiB still end within
+# it), so that a usual run never grows it, and may grow to 16 MiB: with
 # fixed memory nothing needs more, and a fault that asks for more ends the
 # program as out of memory rather than taking a browser tab's 4 GiB.
 # Debian's wasm32 C and C++ libraries carry their debugging information,

@@ -5,7 +5,7 @@
 // ReadFile or WriteFile too is a call into the system worth amortising
 // (measured under wine on a 260 MB text, reads of 8 KiB are slower and
 // reads of 128 or 512 KiB no faster than 32 KiB). DOS has its own
-// (dos/block_sizes.cpp).
+// (dos/block_sizes.cpp), and so does WASI (wasi/block_sizes.cpp).
 #include "system.h"
 
 namespace platform::system {

@@ -106,7 +106,7 @@ handle open_for_reading(const char* path, error_code& error);
 void close(handle h);
 
 // The blocks that streams read and write unless told otherwise: what suits
-// the system's calls and its memory (dos/block_sizes.cpp; Linux and Windows
+// the system's calls and its memory (dos/ and wasi/block_sizes.cpp; Linux and Windows
 // share hosted_block_sizes.cpp).
 extern const std::size_t input_block_size;
 extern const std::size_t output_block_size;

@@ -3,7 +3,8 @@
 // byte, the last short vector by a masked load; the positional count of
 // AVX2 and NEON every byte, the last short chunk from a copy; in text mode
 // each finds the Ctrl-Z itself.
-// The scalar count by tables (tally.cpp) is the scalar tier's kernel.
+// The scalar count by tables (tally.cpp) is the scalar tier's kernel; in
+// text mode it too counts a block whole and takes back what follows its Ctrl-Z.
 #include <algorithm>
 #include <array>
 #include <bit>
@@ -21,11 +22,11 @@
 namespace tally {
 namespace {
 
-#if defined(TIERS_X86) || defined(TIERS_NEON)
-
-// A vector kernel counts a chunk that holds the text's Ctrl-Z whole: what
-// it holds from the first Ctrl-Z on, as the scalar count counts it, is
-// taken back from the totals. Its end is the text's end in the chunk.
+// A kernel counts a block or chunk that holds the text's Ctrl-Z whole:
+// what it holds from the first Ctrl-Z on, as the scalar count counts it,
+// is taken back from the totals (the scalar tier's tables may then hold
+// more than the totals, which wrap below zero until they are added). Its
+// end is the text's end in the chunk.
 struct taken_back {
   const unsigned char* end;
   std::uint64_t returns;
@@ -34,12 +35,14 @@ struct taken_back {
 taken_back take_back(const unsigned char* chunk, std::size_t size, count_table& totals) {
   const auto* end = static_cast<const unsigned char*>(std::memchr(chunk, end_of_text, size));
   byte_counts behind;
-  const std::uint64_t returns = count_by_bytes(end, static_cast<std::size_t>(chunk + size - end), behind);
+  const std::uint64_t returns = count_by_bytes(end, static_cast<std::size_t>(chunk + size - end), behind).returns;
   count_table taken{};
   add_letters(behind, taken);
   for (std::size_t i = 0; i < letter_count; ++i) totals[i] -= taken[i];
   return {end, returns};
 }
+
+#if defined(TIERS_X86) || defined(TIERS_NEON)
 
 // AVX2 and NEON: a positional count, each letter's bytes as one bit of a
 // byte. Folded to lower case, a letter is 0x61 to 0x7A: its high half
@@ -445,11 +448,13 @@ void count_scalar(const unsigned char* text, std::size_t size, byte_counts& coun
 }
 
 // The scalar count of a text, cut at its Ctrl-Z: the tables count its
-// carriage returns with its letters.
+// carriage returns and its Ctrl-Zs with its letters, so that the block is
+// read once, and only one that holds a Ctrl-Z is searched for it.
 counted_text count_text_scalar(const unsigned char* raw, std::size_t size, byte_counts& counts) {
-  const void* end = std::memchr(raw, end_of_text, size);
-  const std::size_t length = end ? static_cast<std::size_t>(static_cast<const unsigned char*>(end) - raw) : size;
-  return {length, count_by_bytes(raw, length, counts), end != nullptr};
+  const marks_met met = count_by_bytes(raw, size, counts);
+  if (met.ends == 0) return {size, met.returns, false};
+  const taken_back behind = take_back(raw, size, counts.totals);
+  return {static_cast<std::size_t>(behind.end - raw), met.returns - behind.returns, true};
 }
 
 using tiers::of_tier;

@@ -39,19 +39,19 @@ void fold(byte_counts& counts) {
 }  // namespace
 
 // The tables count every byte value, so that they tell the carriage returns
-// too.
-std::uint64_t count_by_bytes(const unsigned char* p, std::size_t size, byte_counts& counts) {
+// and the Ctrl-Zs too.
+marks_met count_by_bytes(const unsigned char* p, std::size_t size, byte_counts& counts) {
   auto& by_byte = counts.by_byte;
-  const auto returns_in_tables = [&by_byte] {
-    return std::uint64_t{by_byte[0][carriage_return]} + by_byte[1][carriage_return];
+  const auto in_tables = [&by_byte](unsigned char byte) {
+    return std::uint64_t{by_byte[0][byte]} + by_byte[1][byte];
   };
-  std::uint64_t returns = 0;
+  marks_met met{0, 0};
   while (size > 0) {
     // A piece small enough that no 32-bit count can overflow in it.
     std::size_t piece = size < (std::size_t{1} << 30) ? size : (std::size_t{1} << 30);
     if (counts.unfolded + piece > std::numeric_limits<std::uint32_t>::max()) fold(counts);
     counts.unfolded += piece;
-    const std::uint64_t before = returns_in_tables();
+    const marks_met before{in_tables(carriage_return), in_tables(end_of_text)};
     std::size_t i = 0;
     for (; i + 4 <= piece; i += 4) {
       ++by_byte[0][p[i]];
@@ -60,11 +60,12 @@ std::uint64_t count_by_bytes(const unsigned char* p, std::size_t size, byte_coun
       ++by_byte[1][p[i + 3]];
     }
     for (; i < piece; ++i) ++by_byte[0][p[i]];
-    returns += returns_in_tables() - before;
+    met.returns += in_tables(carriage_return) - before.returns;
+    met.ends += in_tables(end_of_text) - before.ends;
     p += piece;
     size -= piece;
   }
-  return returns;
+  return met;
 }
 
 void add_letters(const byte_counts& counts, count_table& totals) {

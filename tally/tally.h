@@ -70,9 +70,16 @@ tiers::offers built_tiers();
 // The wanted tier's kernel if this processor runs it, else the widest it runs.
 const tiers::kernel<count_kernel>& choose_kernel(std::optional<tiers::tier> wanted);
 
-// The scalar count, with which the vector kernels take back what follows a
-// Ctrl-Z in their chunk; returns how many carriage returns it met.
-std::uint64_t count_by_bytes(const unsigned char* p, std::size_t size, byte_counts& counts);
+// What the scalar count met besides the letters: carriage returns and
+// Ctrl-Zs.
+struct marks_met {
+  std::uint64_t returns;
+  std::uint64_t ends;
+};
+
+// The scalar count, with which every kernel takes back what follows a
+// Ctrl-Z in its chunk.
+marks_met count_by_bytes(const unsigned char* p, std::size_t size, byte_counts& counts);
 
 // The letters in the tables of byte values, upper and lower case together,
 // added to totals.

@@ -239,6 +239,35 @@ TEST_P(letter_tally_tier, carriage_return_and_ctrl_z_at_every_place) {
   }
 }
 
+// Every tier counts the block that holds the Ctrl-Z whole and then takes
+// back what it holds from there: letters, returns and further Ctrl-Zs
+// behind it, up to the block's end. The Ctrl-Z at and about the start and
+// the end of the text and past a vector chunk, each with the text cut at
+// every offset about it: the Ctrl-Z first or last in its block, or alone.
+TEST_P(letter_tally_tier, what_follows_ctrl_z_is_taken_back_to_the_block_end) {
+  constexpr std::size_t size = 3 * tally::vector_chunk_bytes;
+  std::string text;
+  while (text.size() < size) text += "Ab\r\nzZ\x1A\r";
+  text.resize(size);
+  for (char& c : text)
+    if (c == '\x1A') c = 'q';  // the Ctrl-Zs behind the first are set below
+  std::vector<std::size_t> places;
+  for (std::size_t at = 0; at < 40; ++at) places.push_back(at);
+  for (std::size_t at = tally::vector_chunk_bytes - 20; at < tally::vector_chunk_bytes + 20; ++at) places.push_back(at);
+  for (std::size_t at = size - 40; at < size; ++at) places.push_back(at);
+  for (std::size_t at : places) {
+    std::string raw = text;
+    raw[at] = '\x1A';
+    for (std::size_t later = at + 7; later < size; later += 500) raw[later] = '\x1A';
+    const text_tally expected = by_the_rules_in_text_mode(raw);
+    ASSERT_EQ(count_text(raw), expected) << "ctrl-z at " << at;
+    for (std::size_t cut = at > 32 ? at - 32 : 1; cut < std::min(at + 33, size); ++cut) {
+      ASSERT_EQ(count_text(raw, {cut}), expected) << "ctrl-z at " << at << ", cut at " << cut;
+      ASSERT_EQ(count_text(raw, {cut, cut + 1}), expected) << "ctrl-z at " << at << ", cut at " << cut << " and after";
+    }
+  }
+}
+
 TEST_P(letter_tally_tier, text_mode_on_random_bytes_agrees_with_the_rules) {
   std::mt19937 random(31);
   const std::string alphabet = "etaoinETAOIN \r\r\r\n.zqZQ@[`{\x80\xE1\0"s;
