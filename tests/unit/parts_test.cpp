@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <random>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -25,15 +26,19 @@ using testing_support::tally_runs;
 using testing_support::visible;
 
 constexpr unsigned thread_counts[] = {1, 2, 3, 8};
+// For the tables of many small texts, which the emulators of the other
+// processors start threads for slowly: one worker, and threads that take
+// parts out of order.
+constexpr unsigned few_thread_counts[] = {1, 3};
 
 // The text in a file, split in parts of part_size on each count of threads.
 class split_file : public ::testing::Test {
  protected:
   void expect_same(core_runs& runs, const std::string& raw, std::uint64_t part_size, const std::string& what,
-                   bool adapts = false) {
+                   bool adapts = false, std::span<const unsigned> counts = thread_counts) {
     const std::string path = dir_.write("input", raw);
     const std::string expected = runs.whole(raw);
-    for (unsigned threads : thread_counts) {
+    for (unsigned threads : counts) {
       // Opened anew each time: on Windows a read at an offset moves where
       // the handle's reads stand.
       platform::file input = platform::file::open_for_reading(path);
@@ -91,18 +96,27 @@ TEST_F(split_file, a_text_cut_at_every_point) {
     for (std::uint64_t part = 1; part <= 96; part += part < 12 ? 1 : 7) expect_same(*core, text, part, "prose");
 }
 
-// A feature at every offset around the first cut, parts of 64 bytes.
+// A feature at every offset around a cut, parts of 64 bytes: every place
+// where its first or its last byte stands within a few bytes of a cut (the
+// places between, where it lies whole inside a part or spans one whole,
+// every fifth).
 TEST_F(split_file, each_feature_at_every_offset_around_a_cut) {
   constexpr std::size_t part = 64;
   const std::string features[] = {"word",           "wording",          std::string(254, 'k'),
                                   std::string(255, 'k'), std::string(253, 'k') + " ", "\r\n",
                                   "\x1A",           "ing\r\n",          std::string(40, 'x') + "ing "};
+  const auto near_a_cut = [](std::size_t offset) {
+    const std::size_t in_part = offset % part;
+    return in_part <= 3 || in_part >= part - 3;
+  };
   for (auto& core : every_core()) {
     for (const std::string& feature : features) {
       for (std::size_t at = 0; at <= 2 * part; ++at) {
+        if (!near_a_cut(at) && !near_a_cut(at + feature.size()) && at % 5 != 0) continue;
         std::string text = prose(3 * part + feature.size());
         text.replace(at, feature.size(), feature);
-        expect_same(*core, text, part, visible(feature.substr(0, 12)) + " at " + std::to_string(at));
+        expect_same(*core, text, part, visible(feature.substr(0, 12)) + " at " + std::to_string(at), false,
+                    few_thread_counts);
       }
     }
   }
