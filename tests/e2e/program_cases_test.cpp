@@ -10,6 +10,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <string_view>
 #include <tuple>
 
 #include "program_cases.h"
@@ -89,6 +90,12 @@ void check(const program_case& c, const std::vector<std::string>& settings = {},
   argv.insert(argv.end(), c.args.begin(), c.args.end());
 
   auto r = run(argv, options);
+  // wine, loaded by other tests running beside it, now and then fails to
+  // start a program at all, saying so where the program's output would be:
+  // no run of the program, so it is started again.
+  constexpr std::string_view wine_could_not_start = "Application could not be started";
+  for (int again = 0; again < 3 && r.out.starts_with(wine_could_not_start); ++again)
+    r = run(argv, options);
   const std::string program_path = reported_path(program);
   EXPECT_EQ(visible(program_cases::with_stamp_hidden(r.out)), visible(with_program_path(c.out, program_path)));
   EXPECT_EQ(visible(r.err), visible(with_program_path(c.err, program_path)));
