@@ -22,6 +22,7 @@
 #include <string_view>
 
 #include "input.h"
+#include "output.h"
 #include "stream.h"
 
 namespace platform {
@@ -87,6 +88,14 @@ struct split_output {
   std::function<bool(std::string_view)> write;
   std::function<void()> joined = [] {};
 };
+
+// A split whose output goes to out as it is (already in text-mode form).
+inline split_output written_to(text_output& out) {
+  return {[&out](std::string_view bytes) {
+    out.write_raw(bytes);
+    return !out.failed();
+  }};
+}
 
 // How a split ended: at the end of the file, or of its text (end), or at a
 // read that failed (error, as a read of the stream at the same byte

@@ -46,13 +46,9 @@ int scan_file(const scanner::scan_settings& settings, platform::text_output& out
   };
   if (const auto split = platform::plan_split(input, platform::split_settings_from_environment())) {
     scanner::scan_part carried(scanner);
-    const platform::split_output words{[&](std::string_view lines) {
-      out.write_raw(lines);
-      return !out.failed();
-    }};
     const platform::split_result r = platform::run_split(
         *split, carried, [&] { return std::make_unique<scanner::scan_part>(settings, scanner::line_ends::crlf); },
-        words);
+        platform::written_to(out));
     if (r.status == platform::read_status::error) return read_failed(r.error);
   } else {
     platform::binary_input in(input, platform::system::file_block_size);

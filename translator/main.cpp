@@ -33,13 +33,9 @@ int filter(platform::text_output& out) {
   if (const auto split = platform::plan_split(platform::standard_input(), platform::split_settings_from_environment())) {
     // A large file as standard input, on several threads.
     translator::filter_part carried(filter);
-    const platform::split_output translated{[&](std::string_view bytes) {
-      out.write_raw(bytes);
-      return !out.failed();
-    }};
     const platform::split_result r = platform::run_split(
         *split, carried, [] { return std::make_unique<translator::filter_part>(translator::line_ends::crlf); },
-        translated);
+        platform::written_to(out));
     block.status = r.status;
     block.error = r.error;
   } else {
