@@ -6,7 +6,7 @@
 #include <cstddef>
 #include <span>
 
-#include "byte_buffer.h"
+#include "portable/byte_buffer.h"
 #include "portable/text_mode.h"
 #include "stream.h"
 

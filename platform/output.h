@@ -8,7 +8,7 @@
 #include <string>
 #include <string_view>
 
-#include "byte_buffer.h"
+#include "portable/byte_buffer.h"
 #include "stream.h"
 
 namespace platform {

@@ -14,7 +14,7 @@
 #include <thread>
 #include <vector>
 
-#include "byte_buffer.h"
+#include "portable/byte_buffer.h"
 
 #ifdef DOSTEXT_FAULT_SEAM
 #include "fault_seam.h"
@@ -30,14 +30,17 @@ using system::read_at;
 #endif
 
 // A bound on the default count of threads, past the processors the bench
-// has shown to help (15 on a Zen 5: each thread still adds until the reads
-// out of the page cache reach what memory gives, about 90 GB/s).
+// has shown to help (14 and the writer on a Zen 5 of 15: each thread still
+// adds until the reads out of the page cache reach what memory gives,
+// about 90 GB/s).
 constexpr unsigned most_threads = 16;
-// A part's output waits in its slot up to this much (and one piece's
-// output more); then the writer takes the rest of the part itself. With a
-// slot more than two for each thread, the memory the parts hold stays
-// within 2 MiB a thread whatever the file.
-constexpr std::size_t output_bound = 1 << 20;
+// A part's output waits in its slot up to this much (and one block's
+// output more); then the writer takes the rest of the part itself. Each
+// thread has two slots, and the writer two more (below): so the memory the
+// parts hold stays within 2 MiB a thread whatever the file. A smaller bound
+// makes more parts, and at 512 KiB the writer could no longer keep up with
+// 14 threads on prose.
+constexpr std::size_t output_bound = 768 << 10;
 // The work takes a block in pieces of this much, so that what it makes of
 // one stays small in each slot.
 constexpr std::size_t piece_size = 32 * 1024;
@@ -121,7 +124,7 @@ class splitter {
  public:
   splitter(const split_plan& plan, part_work& carried, const std::function<std::unique_ptr<part_work>()>& make_part,
            const split_output& output)
-      : plan_(plan), carried_(carried), output_(output), block_(system::file_block_size), slots_(plan.threads + 2) {
+      : plan_(plan), carried_(carried), output_(output), block_(system::file_block_size), slots_(slot_count(plan)) {
     for (std::size_t i = 0; i < slots_.size(); ++i) {
       slots_[i].work = make_part();
       slots_[i].output.reserve(output_bound + piece_size * 2);
@@ -148,6 +151,13 @@ class splitter {
 
  private:
   static constexpr std::uint64_t no_part = ~std::uint64_t{0};
+
+  // Two slots for each thread and two more: a thread that has finished its
+  // part takes the next while the parts before still wait for one that is
+  // slower (started later, or put off by the system), rather than waiting
+  // for its slot. With one slot a thread and two more, the threads spent a
+  // tenth of their time waiting so (abctally, 8 threads on 1 GiB).
+  static std::size_t slot_count(const split_plan& plan) { return 2 * std::size_t{plan.threads} + 2; }
 
   // A part's results, filled by one worker and written out by the writer;
   // each hands the slot on to the other through the slot's own handoffs.
@@ -306,6 +316,16 @@ class splitter {
   std::uint64_t reached_ = plan_.from;  // behind the last byte the writer has taken
 };
 
+// A thread for each processor the process may use but one, which the
+// writer (the calling thread) keeps: a writer that must wait for a
+// processor holds up every part behind the one it writes (on 15
+// processors, 14 threads took wordsift through 1 GiB of prose in four
+// fifths of the time 15 took). Two processors still take two threads.
+unsigned default_threads() {
+  const unsigned processors = system::usable_processors();
+  return std::min(processors > 2 ? processors - 1 : processors, most_threads);
+}
+
 }  // namespace
 
 split_settings split_settings_from_environment() {
@@ -329,7 +349,7 @@ std::optional<split_plan> plan_split(const stream& input, const split_settings& 
   if (settings.threads == 1 || settings.part_size == 0) return std::nullopt;
   const std::optional<system::file_extent> extent = system::regular_file_extent(input.handle());
   if (!extent || extent->to < extent->from || extent->to - extent->from < settings.smallest_file) return std::nullopt;
-  const unsigned threads = settings.threads > 0 ? settings.threads : std::min(system::usable_processors(), most_threads);
+  const unsigned threads = settings.threads > 0 ? settings.threads : default_threads();
   if (threads < 2) return std::nullopt;
   const std::uint64_t parts = (extent->to - extent->from + settings.part_size - 1) / settings.part_size;
   const std::uint64_t most = parts / std::max<std::uint64_t>(settings.parts_a_thread, 1);

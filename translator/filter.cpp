@@ -83,8 +83,8 @@ T* aligned_in(std::vector<T>& buffer, std::size_t offset) {
 // Grows a buffer to exactly the size asked for, never more: the buffers
 // follow the largest block seen, and memory stays proportional to it (a
 // doubling would double the smallest systems' heap for a carried word).
-template <typename T>
-void grow_to(std::vector<T>& buffer, std::size_t size) {
+template <typename Buffer>
+void grow_to(Buffer& buffer, std::size_t size) {
   if (buffer.size() >= size) return;
   buffer.reserve(size);
   buffer.resize(size);

@@ -17,6 +17,7 @@
 #include <string_view>
 #include <vector>
 
+#include "byte_buffer.h"
 #include "tiers.h"
 
 namespace translator {
@@ -90,7 +91,11 @@ class translation_filter {
   bool crlf_;
 
   std::vector<char> work_;      // carried word, text without NULs, padding
-  std::vector<char> produced_;  // the bytes of one call, with slack behind
+  // The bytes of one call, with room behind for the most a block can
+  // become (core::growth times its size, for the keyword with the longest
+  // translation over and over): room left as allocated, not cleared, so
+  // that what is never written takes no memory.
+  platform::byte_buffer produced_;
   std::vector<std::uint32_t> ends_, hits_;
   std::vector<char> staging_;
   std::size_t slice_ = 0;
