@@ -8,6 +8,7 @@
 #include "parts.h"
 
 #include <algorithm>
+#include <array>
 #include <atomic>
 #include <condition_variable>
 #include <mutex>
@@ -36,8 +37,8 @@ using system::read_at;
 constexpr unsigned most_threads = 16;
 // A part's output waits in its slot up to this much (and one block's
 // output more); then the writer takes the rest of the part itself. Each
-// thread has two slots, and the writer two more (below): so the memory the
-// parts hold stays within 2 MiB a thread whatever the file. A smaller bound
+// thread has two slots (below): so the memory the parts hold stays within
+// 2 MiB a thread whatever the file. A smaller bound
 // makes more parts, and at 512 KiB the writer could no longer keep up with
 // 14 threads on prose.
 constexpr std::size_t output_bound = 768 << 10;
@@ -124,11 +125,15 @@ class splitter {
  public:
   splitter(const split_plan& plan, part_work& carried, const std::function<std::unique_ptr<part_work>()>& make_part,
            const split_output& output)
-      : plan_(plan), carried_(carried), output_(output), block_(system::file_block_size), slots_(slot_count(plan)) {
-    for (std::size_t i = 0; i < slots_.size(); ++i) {
-      slots_[i].work = make_part();
-      slots_[i].output.reserve(output_bound + piece_size * 2);
-      slots_[i].free_for.set(i);
+      : plan_(plan),
+        carried_(carried),
+        output_(output),
+        block_(system::file_block_size),
+        slots_(slots_a_thread * std::size_t{plan.threads}),
+        placed_(placed_a_thread * std::size_t{plan.threads}) {
+    for (slot& s : slots_) {
+      s.work = make_part();
+      s.output.reserve(output_bound + piece_size * 2);
     }
     part_size_ = plan.part_size;
   }
@@ -136,7 +141,7 @@ class splitter {
   split_result run() {
     std::vector<std::thread> workers;
     try {
-      for (unsigned i = 0; i < plan_.threads; ++i) workers.emplace_back([this] { work(); });
+      for (unsigned i = 0; i < plan_.threads; ++i) workers.emplace_back([this, i] { work(i); });
     } catch (...) {
       // Fewer threads than asked, or none: the writer reads what none takes.
     }
@@ -152,15 +157,22 @@ class splitter {
  private:
   static constexpr std::uint64_t no_part = ~std::uint64_t{0};
 
-  // Two slots for each thread and two more: a thread that has finished its
-  // part takes the next while the parts before still wait for one that is
-  // slower (started later, or put off by the system), rather than waiting
-  // for its slot. With one slot a thread and two more, the threads spent a
-  // tenth of their time waiting so (abctally, 8 threads on 1 GiB).
-  static std::size_t slot_count(const split_plan& plan) { return 2 * std::size_t{plan.threads} + 2; }
+  // Each thread has slots of its own, which it fills in turn: a thread that
+  // has finished its part takes the next while the parts before still wait
+  // for one that is slower (started later, or put off by the system); and
+  // the output it keeps is written where it wrote the last but one, still
+  // near in its caches. With one slot a thread and two more in a ring that
+  // every thread filled, the threads spent a tenth of their time waiting
+  // for a slot (abctally, 8 threads on 1 GiB), and with two a thread in such
+  // a ring wordsift took an eighth longer on prose than with its own.
+  static constexpr std::size_t slots_a_thread = 2;
+  // Where each part not yet written was put, by the part's number modulo
+  // their count: no more parts than there are slots are claimed and not
+  // yet written, so no two of them share a place.
+  static constexpr std::size_t placed_a_thread = slots_a_thread;
 
-  // A part's results, filled by one worker and written out by the writer;
-  // each hands the slot on to the other through the slot's own handoffs.
+  // A part's results, filled by its thread and written out by the writer,
+  // who counts in `written` the parts it has written out of the slot.
   struct slot {
     std::unique_ptr<part_work> work;
     std::vector<char> output;
@@ -168,13 +180,17 @@ class splitter {
     std::uint64_t start = 0;           // where the work began (end: it did not)
     std::uint64_t stop = 0;            // where it stopped
     bool ended = false;                // the text ended within what it took
-    handoff ready{no_part};  // the part it holds the results of
-    handoff free_for;        // the part a worker may fill it with (no_part: none, stop)
+    handoff written{0};                // no_part: stop
+  };
+  // The slot a part's results are in, once `part` says which part.
+  struct placement {
+    std::size_t slot = 0;
+    handoff part{no_part};
   };
 
   void stop_all() {
     stopping_.store(true);
-    for (slot& s : slots_) s.free_for.set(no_part);
+    for (slot& s : slots_) s.written.set(no_part);
   }
 
   // The next part, its size after what the parts so far made: as large as
@@ -200,19 +216,27 @@ class splitter {
     part_size_ = size;
   }
 
-  // A worker: the next part, in its slot once the writer is done with the
-  // one before.
-  void work() {
+  // A worker: its next slot, once the writer is done with the part in it,
+  // then the next part in it. A part is claimed only by a thread that has a
+  // slot for it, so that every part before one a slot waits for is read,
+  // or being read, already.
+  void work(std::size_t thread) {
     byte_buffer block(system::file_block_size);
+    std::array<std::uint64_t, slots_a_thread> filled{};  // the parts put in each slot so far
     std::uint64_t part = 0, begin = 0, end = 0;
-    while (!stopping_.load(std::memory_order_relaxed) && claim(part, begin, end)) {
-      slot& s = slots_[part % slots_.size()];
-      if (s.free_for.wait_for(part, no_part) != part) return;
+    for (std::size_t turn = 0;; turn = (turn + 1) % slots_a_thread) {
+      const std::size_t index = thread * slots_a_thread + turn;
+      slot& s = slots_[index];
+      if (s.written.wait_for(filled[turn], no_part) != filled[turn]) return;
+      if (stopping_.load(std::memory_order_relaxed) || !claim(part, begin, end)) return;
+      ++filled[turn];
       s.begin = begin;
       s.end = end;
       fill(s, block);
       learn(s.stop - s.start, s.output.size());
-      s.ready.set(part);
+      placement& at = placed_[part % placed_.size()];
+      at.slot = index;
+      at.part.set(part);
     }
   }
 
@@ -278,8 +302,9 @@ class splitter {
     system::error_code error;
     std::uint64_t done_to = plan_.from;
     for (std::uint64_t part = 0; !alone && done_to < plan_.to; ++part) {
-      slot& s = slots_[part % slots_.size()];
-      s.ready.wait_for(part, part);
+      placement& at = placed_[part % placed_.size()];
+      at.part.wait_for(part, part);
+      slot& s = slots_[at.slot];
       run_end how = run_carried(s.begin, s.start, error);
       if (how != run_end::reached) return finish(how, error);
       if (s.start < s.end) {
@@ -295,7 +320,7 @@ class splitter {
       }
       output_.joined();
       done_to = s.end;
-      s.free_for.set(part + slots_.size());
+      s.written.set(s.written.get() + 1);
     }
     // Whatever the file has grown by since it was measured, or all of it
     // when no thread could be started: read to its real end.
@@ -307,6 +332,7 @@ class splitter {
   const split_output& output_;
   byte_buffer block_;
   std::vector<slot> slots_;
+  std::vector<placement> placed_;
   std::atomic<bool> stopping_{false};
 
   std::mutex claiming_;
