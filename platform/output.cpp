@@ -103,13 +103,16 @@ void text_output::write(std::string_view text) {
 }
 
 void text_output::write_raw(std::string_view bytes) {
+  if (bytes.size() >= block_size_ / 2) {
+    // Large enough to go out as it is, straight from the caller's bytes,
+    // behind what waits here (measured: the copy cost rustik 2%; and a
+    // file split over threads hands each part's output over at once, some
+    // hundreds of KiB, often behind a few bytes of its own).
+    write_buffered();
+    write_out(bytes.data(), bytes.size());
+    return;
+  }
   while (!bytes.empty() && !error_) {
-    if (used_ == 0 && bytes.size() >= block_size_ / 2) {
-      // Large enough to go out as it is, straight from the caller's bytes
-      // (measured: the copy costs rustik 2%).
-      write_out(bytes.data(), bytes.size());
-      return;
-    }
     std::size_t room = block_size_ - used_;
     std::size_t taken = bytes.size() < room ? bytes.size() : room;
     std::memcpy(buffer_.data() + used_, bytes.data(), taken);
