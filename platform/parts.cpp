@@ -1,10 +1,12 @@
 // The split over threads: a pool of workers, each taking the next part
-// into the next free slot; the calling thread writes the slots out in
-// order, passing the bytes that no part's work took through the carried
-// work itself. A part's work stops where its output reaches a bound, at a
-// read that fails or at the file's end, and the writer goes on from there:
-// so every read failure and every short file is met by the writer, in
-// order, at the byte where a single reader would meet it.
+// into a slot of its own. The parts are written out in order, with the
+// bytes that no part's work took passed through the carried work itself,
+// by the writer: whichever worker has just finished the part that the
+// output waits for (the calling thread only waits for the end). A part's
+// work stops where its output reaches a bound, at a read that fails or at
+// the file's end, and the writer goes on from there: so every read failure
+// and every short file is met by the writer, in order, at the byte where a
+// single reader would meet it.
 #include "parts.h"
 
 #include <algorithm>
@@ -31,9 +33,8 @@ using system::read_at;
 #endif
 
 // A bound on the default count of threads, past the processors the bench
-// has shown to help (14 and the writer on a Zen 5 of 15: each thread still
-// adds until the reads out of the page cache reach what memory gives,
-// about 90 GB/s).
+// has shown to help (15 on a Zen 5: each thread still adds until the reads
+// out of the page cache reach what memory gives, about 90 GB/s).
 constexpr unsigned most_threads = 16;
 // A part's output waits in its slot up to this much (and one block's
 // output more); then the writer takes the rest of the part itself. Each
@@ -87,8 +88,8 @@ bool take_block(part_work& work, std::span<char> bytes, Write&& write) {
 // A number that one thread sets and another waits for, with a mutex and a
 // condition of its own, so that a set wakes only the thread waiting on it
 // (std::atomic's own wait deadlocked under mingw-w64's libstdc++ 12). The
-// wait spins a little first: a part is often ready by the time the writer
-// asks, and a sleeping thread is slow to wake in a virtual machine.
+// wait spins a little first: a slot is often free again by the time its
+// thread asks, and a sleeping thread is slow to wake in a virtual machine.
 class handoff {
  public:
   explicit handoff(std::uint64_t value = 0) : value_(value) {}
@@ -143,15 +144,22 @@ class splitter {
     try {
       for (unsigned i = 0; i < plan_.threads; ++i) workers.emplace_back([this, i] { work(i); });
     } catch (...) {
-      // Fewer threads than asked, or none: the writer reads what none takes.
+      // Fewer threads than asked, or none: with none, this thread reads
+      // the file itself.
     }
-    split_result result = write_in_order(workers.empty());
+    if (!workers.empty()) finished_.wait_for(1, 1);
     stop_all();
     for (std::thread& t : workers) t.join();
+    if (workers.empty() || all_written_) {
+      // Whatever the file has grown by since it was measured, or all of it
+      // when no thread could be started: read to its real end.
+      system::error_code error;
+      result_ = finish(run_carried(workers.empty() ? plan_.from : plan_.to, ~std::uint64_t{0}, error), error);
+    }
     // The reads were positional: the handle's own stand where one reader's
     // would, behind the last byte taken.
     system::move_reads_to(plan_.file, reached_);
-    return result;
+    return result_;
   }
 
  private:
@@ -237,7 +245,26 @@ class splitter {
       placement& at = placed_[part % placed_.size()];
       at.slot = index;
       at.part.set(part);
+      part_ready();
     }
+  }
+
+  // After a thread has put a part in its slot: it writes the parts that
+  // are ready, in order, unless another is writing them, who then goes on
+  // to this one. Each call asks for a round of writing; the thread whose
+  // ask finds none pending writes, and goes round again as long as others
+  // have asked meanwhile. So one thread at a time writes, no part is left
+  // unwritten once it is ready, and no thread is woken to write: the
+  // writing keeps no processor of its own. (Through the count's changes,
+  // each writer sees what the threads before it wrote and put.)
+  void part_ready() {
+    if (asked_.fetch_add(1, std::memory_order_acq_rel) != 0) return;
+    std::uint64_t rounds = 1;
+    do {
+      while (!done_ && placed_[next_to_write_ % placed_.size()].part.get() == next_to_write_ && write_next()) {
+      }
+      rounds = asked_.fetch_sub(rounds, std::memory_order_acq_rel) - rounds;
+    } while (rounds != 0);
   }
 
   void fill(slot& s, byte_buffer& block) {
@@ -298,33 +325,41 @@ class splitter {
     return {};
   }
 
-  split_result write_in_order(bool alone) {
+  // Writes the next part, whose results are in its slot: the bytes before
+  // its work's start and those its work did not take go through the
+  // carried work. False once the split is done: every part written, or the
+  // output ended early (result_ says how).
+  bool write_next() {
+    slot& s = slots_[placed_[next_to_write_ % placed_.size()].slot];
     system::error_code error;
-    std::uint64_t done_to = plan_.from;
-    for (std::uint64_t part = 0; !alone && done_to < plan_.to; ++part) {
-      placement& at = placed_[part % placed_.size()];
-      at.part.wait_for(part, part);
-      slot& s = slots_[at.slot];
-      run_end how = run_carried(s.begin, s.start, error);
-      if (how != run_end::reached) return finish(how, error);
-      if (s.start < s.end) {
-        const std::string_view before = carried_.join(*s.work);
-        if (!before.empty() && !output_.write(before)) return {};
-        if (!s.output.empty() && !output_.write({s.output.data(), s.output.size()})) return {};
-        if (s.ended) {
-          reached_ = s.stop;
-          return {};
-        }
-        how = run_carried(s.stop, s.end, error);
-        if (how != run_end::reached) return finish(how, error);
+    run_end how = run_carried(s.begin, s.start, error);
+    if (how != run_end::reached) return done(finish(how, error));
+    if (s.start < s.end) {
+      const std::string_view before = carried_.join(*s.work);
+      if (!before.empty() && !output_.write(before)) return done({});
+      if (!s.output.empty() && !output_.write({s.output.data(), s.output.size()})) return done({});
+      if (s.ended) {
+        reached_ = s.stop;
+        return done({});
       }
-      output_.joined();
-      done_to = s.end;
-      s.written.set(s.written.get() + 1);
+      how = run_carried(s.stop, s.end, error);
+      if (how != run_end::reached) return done(finish(how, error));
     }
-    // Whatever the file has grown by since it was measured, or all of it
-    // when no thread could be started: read to its real end.
-    return finish(run_carried(alone ? plan_.from : plan_.to, ~std::uint64_t{0}, error), error);
+    output_.joined();
+    ++next_to_write_;
+    const bool last = s.end >= plan_.to;
+    s.written.set(s.written.get() + 1);  // the slot is its thread's again
+    if (!last) return true;
+    all_written_ = true;
+    return done({});
+  }
+
+  bool done(split_result result) {
+    result_ = result;
+    done_ = true;
+    stopping_.store(true);
+    finished_.set(1);
+    return false;
   }
 
   const split_plan& plan_;
@@ -339,18 +374,14 @@ class splitter {
   std::uint64_t next_part_ = 0;
   std::uint64_t next_offset_ = plan_.from;
   std::uint64_t part_size_ = 0;
-  std::uint64_t reached_ = plan_.from;  // behind the last byte the writer has taken
+  // The writing's own, for one thread at a time (part_ready).
+  std::atomic<std::uint64_t> asked_{0};
+  std::uint64_t next_to_write_ = 0;
+  std::uint64_t reached_ = plan_.from;  // behind the last byte the writing has taken
+  bool done_ = false, all_written_ = false;
+  split_result result_;
+  handoff finished_{0};  // 1: done
 };
-
-// A thread for each processor the process may use but one, which the
-// writer (the calling thread) keeps: a writer that must wait for a
-// processor holds up every part behind the one it writes (on 15
-// processors, 14 threads took wordsift through 1 GiB of prose in four
-// fifths of the time 15 took). Two processors still take two threads.
-unsigned default_threads() {
-  const unsigned processors = system::usable_processors();
-  return std::min(processors > 2 ? processors - 1 : processors, most_threads);
-}
 
 }  // namespace
 
@@ -375,7 +406,8 @@ std::optional<split_plan> plan_split(const stream& input, const split_settings& 
   if (settings.threads == 1 || settings.part_size == 0) return std::nullopt;
   const std::optional<system::file_extent> extent = system::regular_file_extent(input.handle());
   if (!extent || extent->to < extent->from || extent->to - extent->from < settings.smallest_file) return std::nullopt;
-  const unsigned threads = settings.threads > 0 ? settings.threads : default_threads();
+  const unsigned threads =
+      settings.threads > 0 ? settings.threads : std::min(system::usable_processors(), most_threads);
   if (threads < 2) return std::nullopt;
   const std::uint64_t parts = (extent->to - extent->from + settings.part_size - 1) / settings.part_size;
   const std::uint64_t most = parts / std::max<std::uint64_t>(settings.parts_a_thread, 1);

@@ -83,7 +83,9 @@ std::optional<split_plan> plan_split(const stream& input, const split_settings& 
 
 // What a split hands back: the writing of output, false once it has
 // failed (every thread then stops); and a word after each part's work has
-// been joined (an indicator's step).
+// been joined (an indicator's step). Both are called by one thread at a
+// time, in the file's order, but not always by the same thread, nor by the
+// one that runs the split.
 struct split_output {
   std::function<bool(std::string_view)> write;
   std::function<void()> joined = [] {};
