@@ -142,7 +142,8 @@ class splitter {
   split_result run() {
     std::vector<std::thread> workers;
     try {
-      for (unsigned i = 0; i < plan_.threads; ++i) workers.emplace_back([this, i] { work(i); });
+      // No part, no thread: none would write, nor say that all is written.
+      for (unsigned i = 0; i < plan_.threads && plan_.from < plan_.to; ++i) workers.emplace_back([this, i] { work(i); });
     } catch (...) {
       // Fewer threads than asked, or none: with none, this thread reads
       // the file itself.

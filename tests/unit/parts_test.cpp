@@ -136,6 +136,24 @@ TEST_F(split_file, sizes_at_a_multiple_of_the_part_and_one_past) {
   }
 }
 
+// The bytes past the size measured for the plan (a file that grew since)
+// are read to the real end, a plan of no part at all included.
+TEST_F(split_file, a_file_grown_since_it_was_measured_is_read_to_its_end) {
+  const std::string raw = prose(700);
+  const std::string path = dir_.write("input", raw);
+  for (auto& core : every_core()) {
+    for (std::uint64_t measured : {0, 300}) {
+      for (unsigned threads : {2, 3}) {
+        platform::file input = platform::file::open_for_reading(path);
+        ASSERT_TRUE(input.is_open());
+        const platform::split_plan plan{input.handle(), 0, measured, 64, threads, false};
+        EXPECT_EQ(visible(core->split(plan)), visible(core->whole(raw)))
+            << measured << " bytes measured, " << threads << " threads";
+      }
+    }
+  }
+}
+
 TEST_F(split_file, seeded_random_texts) {
   std::mt19937 random(28);
   const std::string alphabet = "abcingXYZ      .,;!?/\n\r\0\x1A\xC1\xFF" "09"s;
