@@ -204,7 +204,10 @@ class splitter {
 
   // The next part, its size after what the parts so far made: as large as
   // lets its output stay within the slot's bound, between a quarter of the
-  // first size and eight times it; fixed when the size is set for a test.
+  // first size and twice it; fixed when the size is set for a test. (Up to
+  // eight times, a part of a binary whose strings came thick outgrew its
+  // bound early, and left the writer megabytes to take alone: 8 threads
+  // took a tenth longer.)
   bool claim(std::uint64_t& part, std::uint64_t& begin, std::uint64_t& end) {
     std::lock_guard<std::mutex> hold(claiming_);
     if (next_offset_ >= plan_.to) return false;
@@ -220,7 +223,7 @@ class splitter {
     const double per_byte = static_cast<double>(made) / static_cast<double>(taken);
     const double fits = per_byte > 0 ? 0.75 * output_bound / per_byte : 1e18;
     const auto size = static_cast<std::uint64_t>(
-        std::clamp(fits, static_cast<double>(plan_.part_size / 4), static_cast<double>(plan_.part_size * 8)));
+        std::clamp(fits, static_cast<double>(plan_.part_size / 4), static_cast<double>(plan_.part_size * 2)));
     std::lock_guard<std::mutex> hold(claiming_);
     part_size_ = size;
   }

@@ -50,7 +50,7 @@ class part_work {
 // How a file is cut: over at most threads threads, when it holds at least
 // smallest_file bytes, in parts of part_size; or, where the parts adapt,
 // of the size that lets a part's output wait in its slot, as the parts so
-// far found it (a quarter of part_size to eight times it). A thread is
+// far found it (a quarter of part_size to twice it). A thread is
 // started for every parts_a_thread parts at most: on fewer, starting it
 // costs more than it saves (measured on 4 to 16 MiB, Zen 5).
 struct split_settings {
