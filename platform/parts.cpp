@@ -39,9 +39,8 @@ constexpr unsigned most_threads = 16;
 // A part's output waits in its slot up to this much (and one block's
 // output more); then the writer takes the rest of the part itself. Each
 // thread has two slots (below): so the memory the parts hold stays within
-// 2 MiB a thread whatever the file. A smaller bound
-// makes more parts, and at 512 KiB the writer could no longer keep up with
-// 14 threads on prose.
+// 2 MiB a thread whatever the file. A smaller bound makes more parts, and
+// at 512 KiB the writer could no longer keep up with 14 threads on prose.
 constexpr std::size_t output_bound = 768 << 10;
 // The work takes a block in pieces of this much, so that what it makes of
 // one stays small in each slot.
@@ -131,7 +130,7 @@ class splitter {
         output_(output),
         block_(system::file_block_size),
         slots_(slots_a_thread * std::size_t{plan.threads}),
-        placed_(placed_a_thread * std::size_t{plan.threads}) {
+        placed_(slots_.size()) {
     for (slot& s : slots_) {
       s.work = make_part();
       s.output.reserve(output_bound + piece_size * 2);
@@ -175,10 +174,6 @@ class splitter {
   // for a slot (abctally, 8 threads on 1 GiB), and with two a thread in such
   // a ring wordsift took an eighth longer on prose than with its own.
   static constexpr std::size_t slots_a_thread = 2;
-  // Where each part not yet written was put, by the part's number modulo
-  // their count: no more parts than there are slots are claimed and not
-  // yet written, so no two of them share a place.
-  static constexpr std::size_t placed_a_thread = slots_a_thread;
 
   // A part's results, filled by its thread and written out by the writer,
   // who counts in `written` the parts it has written out of the slot.
@@ -371,6 +366,9 @@ class splitter {
   const split_output& output_;
   byte_buffer block_;
   std::vector<slot> slots_;
+  // Where each part not yet written was put, by the part's number modulo
+  // their count, one for each slot: no more parts than there are slots are
+  // claimed and not yet written, so no two of them share a place.
   std::vector<placement> placed_;
   std::atomic<bool> stopping_{false};
 
@@ -410,8 +408,7 @@ std::optional<split_plan> plan_split(const stream& input, const split_settings& 
   if (settings.threads == 1 || settings.part_size == 0) return std::nullopt;
   const std::optional<system::file_extent> extent = system::regular_file_extent(input.handle());
   if (!extent || extent->to < extent->from || extent->to - extent->from < settings.smallest_file) return std::nullopt;
-  const unsigned threads =
-      settings.threads > 0 ? settings.threads : std::min(system::usable_processors(), most_threads);
+  const unsigned threads = settings.threads > 0 ? settings.threads : std::min(system::usable_processors(), most_threads);
   if (threads < 2) return std::nullopt;
   const std::uint64_t parts = (extent->to - extent->from + settings.part_size - 1) / settings.part_size;
   const std::uint64_t most = parts / std::max<std::uint64_t>(settings.parts_a_thread, 1);
